@@ -1,0 +1,64 @@
+// The release description block: everything that makes one installer differ from the
+// next, compiled into the stub and patched by the builder in a copy of the stub's file.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console.h"
+#include "platform/text.h"
+
+#ifndef RELEASE_TABLE_CAPACITY
+#define RELEASE_TABLE_CAPACITY 255
+#endif
+
+constexpr int32_t kTableCapacity = RELEASE_TABLE_CAPACITY;  // file-table rows the stub has
+constexpr uint8_t kReleaserFieldLength = 10;
+
+// The block starts with these 16 bytes so that a builder finds it in the stub's file.
+constexpr uint8_t kReleaseBlockSignature[16] = {'S', 'F', 'X', '-', 'R', 'E', 'L', 'E',
+                                                'A', 'S', 'E', '-', 'B', 'L', 'K', 0x1A};
+constexpr uint32_t kReleaseBlockLayout = 1;  // bumped whenever the byte layout changes
+
+enum EntryKind : uint8_t { kDirectoryEntry = 0, kFileEntry = 1 };
+
+#pragma pack(push, 1)
+struct FileEntry {
+  FixedText<79> name;      // relative to the directory current at that point of unpacking
+  int32_t packageOffset;   // sum of the sizes of all earlier file entries; not read by the stub
+  int32_t size;            // bytes of a file entry
+  uint8_t kind;            // EntryKind
+};
+
+struct ReleaseBlock {
+  // Header, read by builders (and only partly by the stub).
+  uint8_t signature[16];
+  uint32_t layout;             // kReleaseBlockLayout
+  int32_t tableCapacity;       // rows in table[]
+  int32_t stubImageSize;       // package offset within the installer file
+  int32_t entryCount;          // N, the rows of table[] in use
+  double barStep;              // progress-bar cells per entry (its whole part is used)
+  FixedText<79> viewerName;    // started from the destination at the end
+  uint8_t packageDigest[32];   // SHA-256 of the package, written by the builder; unused here
+
+  // The fields in their order.
+  uint8_t screenImage[kTextBufferBytes];
+  FixedText<kReleaserFieldLength> releaserField;  // each code stored + 1; 1 = empty position
+  FixedText<31> timeText;
+  FixedText<31> dateText;
+  FileEntry table[kTableCapacity];  // rows 1..entryCount
+};
+#pragma pack(pop)
+
+// The separated package, created in the directory current at start.
+constexpr TextView kTempPackageName = Lit("TEMPINST.TRV");
+
+// The block of this stub. It lives in its own translation unit so that the compiler never
+// folds its values into code: the stub reads the bytes that a builder patched.
+extern const ReleaseBlock TheReleaseBlock;
+
+// The displayable releaser name decoded from a releaser field.
+FixedText<kReleaserFieldLength> ReleaserName(const FixedText<kReleaserFieldLength>& field);
+
+inline const FileEntry& EntryOf(const ReleaseBlock& block, int32_t i) {
+  return block.table[i - 1];  // entries are numbered from 1
+}
