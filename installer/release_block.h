@@ -50,7 +50,7 @@ struct ReleaseBlock {
 #pragma pack(pop)
 
 // The separated package, created in the directory current at start.
-constexpr TextView kTempPackageName = Lit("TEMPINST.TRV");
+constexpr char kTempPackageName[] = "TEMPINST.TRV";
 
 // The block of this stub. It lives in its own translation unit so that the compiler never
 // folds its values into code: the stub reads the bytes that a builder patched.

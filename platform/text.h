@@ -27,7 +27,7 @@ struct FixedText {
 using Text = FixedText<255>;
 
 // A view of a NUL-terminated literal; only for texts of at most 255 characters.
-constexpr TextView Lit(const char* s) {
+inline TextView Lit(const char* s) {
   uint8_t n = 0;
   while (s[n] != 0 && n < 255) ++n;
   return TextView{reinterpret_cast<const uint8_t*>(s), n};
