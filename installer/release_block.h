@@ -56,6 +56,10 @@ constexpr char kTempPackageName[] = "TEMPINST.TRV";
 // folds its values into code: the stub reads the bytes that a builder patched.
 extern const ReleaseBlock TheReleaseBlock;
 
+// The block this run reads: the stub's entry point points it at TheReleaseBlock; in-process
+// tests point it at a block of their own.
+extern const ReleaseBlock* ActiveRelease;
+
 // The displayable releaser name decoded from a releaser field.
 FixedText<kReleaserFieldLength> ReleaserName(const FixedText<kReleaserFieldLength>& field);
 

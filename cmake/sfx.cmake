@@ -1,0 +1,36 @@
+# Helpers that keep each folder's CMakeLists short: a folder's sources become one object
+# library, and a test folder's *_tests.cpp become one GoogleTest program.
+
+# sfx_object_library(NAME DIR [LOGIC] [EXCLUDE file...]): the .cpp files of DIR as an object
+# library (an interface library while the folder has none). LOGIC adds the freestanding flags.
+function(sfx_object_library name dir)
+  cmake_parse_arguments(ARG "LOGIC" "" "EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
+  endforeach()
+  if(sources)
+    add_library(${name} OBJECT ${sources})
+    if(ARG_LOGIC)
+      target_compile_options(${name} PRIVATE ${SFX_LOGIC_FLAGS})
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+endfunction()
+
+# The installer's logic and the test backend: what every in-process test links.
+set(SFX_LOGIC_LIBS installer_logic package_logic screen_logic)
+set(SFX_TEST_BACKEND platform_testing platform_pc platform_posix)
+
+# sfx_test_folder(NAME [LIBS lib...]): every *_tests.cpp in this folder as one test program.
+function(sfx_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_tests.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+endfunction()
