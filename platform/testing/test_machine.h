@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/pc/machine.h"
+
 // Power-on state: ResetPc, clock at 0, no keys, no idle hook, checking on, retrace present.
 void TestMachineReset();
 
@@ -37,10 +39,13 @@ void TestSetOwnExecutablePath(const std::string& dosPath);
 
 // Runs body in a forked child on a copy of this process (the machine as it stands), so a
 // program can end through the real EndProgram. Returns how it ended and what it printed on
-// the standard output. A body that returns normally counts as exit code 0.
+// the standard output, with the machine as the child left it (screen, DAC, keyboard). A body
+// that returns normally counts as exit code 0.
 struct ChildResult {
   int exitCode;            // -1 when killed by a signal
   int signal;              // the signal, or 0
   std::string standardOutput;
+  PcMachine finalMachine;  // as at EndProgram (or at the body's return)
+  uint64_t finalClockNs;
 };
 ChildResult RunInChild(const std::function<void()>& body);
