@@ -60,7 +60,7 @@ void WriteAt(uint8_t column, uint8_t row, TextView text) {
 
 // Edits DestinationPath until it names a directory that exists or could be made.
 void AskDestination() {
-  ExitKeySet exitKeys = ExitKeysOf({kEnter, kEsc});
+  const ExitKeySet exitKeys = ExitKeysOf(kEnter, kEsc);
   for (;;) {
     SetCursorShape(kCursorUnderline);
     uint8_t key = EditLine(kFieldColumn, kFieldRow, kFieldWidth, 7, 15, 4, 176, exitKeys,
