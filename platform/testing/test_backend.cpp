@@ -30,7 +30,10 @@ void RunIdleHook() {
   }
 }
 
-[[noreturn]] void EndStarved() {
+// Said on the standard error, which no scenario captures, so a stuck test explains itself.
+[[noreturn]] void EndStarved(const char* how) {
+  std::fprintf(stderr, "test backend: %s and no key will come; ending with %d\n", how,
+               kKeyboardStarvedExit);
   EndProgram(kKeyboardStarvedExit);
 }
 
@@ -128,12 +131,12 @@ void BackendPoll() {
     NoteProgress();
     return;
   }
-  if (++t.pollsWithoutProgress >= kStarvedPollLimit) EndStarved();
+  if (++t.pollsWithoutProgress >= kStarvedPollLimit) EndStarved("the program keeps polling");
 }
 
 void BackendWaitForKey() {
   if (KeyboardEmpty()) RunIdleHook();
-  if (KeyboardEmpty()) EndStarved();
+  if (KeyboardEmpty()) EndStarved("the program waits for a key");
 }
 
 void BackendBeforeExit() {

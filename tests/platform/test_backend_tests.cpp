@@ -162,7 +162,10 @@ TEST_F(TestBackendTest, ResetRestoresPowerOn) {
   TestSetRetracePresent(false);
   TestSetIdleHook([] { TestPushKey('h'); });
   WriteText('w');
+  PortOut(kDacWriteIndexPort, 7);
+  for (int c = 0; c < 3; ++c) PortOut(kDacDataPort, 0);
   TestMachineReset();
+  EXPECT_EQ(ThePc.dac.rgb[7][0], 42);
   EXPECT_EQ(TestClockNs(), 0u);
   EXPECT_EQ(TestFramesElapsed(), 0u);
   EXPECT_FALSE(KeyWaiting(ThePc.keyboard));
