@@ -66,6 +66,7 @@ bool WriteProtect(const std::string& hostDirectory) {
 
 class DosErrors : public ::testing::Test {
  protected:
+  void SetUp() override { TestMachineReset(); }
   void TearDown() override {
     SetIoChecking(true);
     ClearHostFaults();

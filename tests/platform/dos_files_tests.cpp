@@ -6,20 +6,11 @@
 
 #include "platform/files.h"
 #include "platform/io_check.h"
-#include "tests/support/temp_drive.h"
+#include "tests/platform/dos_fixture.h"
 
 namespace {
 
-// Checking is off so that each failure's code can be read with TakeIoError.
-class DosFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetIoChecking(false);
-    TakeIoError();
-  }
-  void TearDown() override { SetIoChecking(true); }
-  TempDrive drive;
-};
+using DosFiles = UncheckedDosTest;
 
 std::string Bytes(size_t count) {
   std::string bytes;

@@ -7,7 +7,7 @@
 #include "platform/directories.h"
 #include "platform/io_check.h"
 #include "platform/posix/dos_wildcard.h"
-#include "tests/support/temp_drive.h"
+#include "tests/platform/dos_fixture.h"
 
 namespace {
 
@@ -15,15 +15,7 @@ std::string AsString(const Text& text) {
   return std::string(reinterpret_cast<const char*>(text.chars), text.length);
 }
 
-class DosPaths : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetIoChecking(false);
-    TakeIoError();
-  }
-  void TearDown() override { SetIoChecking(true); }
-  TempDrive drive;
-};
+using DosPaths = UncheckedDosTest;
 
 TEST_F(DosPaths, ExpandPathWithDosCurrent) {
   drive.MakeDirectory("dos");  // lower case on the host, upper case once expanded
@@ -70,6 +62,21 @@ TEST_F(DosPaths, CurrentDirectoryFromTheRoot) {
   ChangeDirectory(Lit("GAMES\\SUB"));
   EXPECT_EQ(TakeIoError(), kIoOk);
   EXPECT_EQ(AsString(CurrentDirectory()), "C:\\Games\\sub");  // names as the host has them
+}
+
+// The shipped installer's drive C: is the host's own root.
+TEST_F(DosPaths, HostRootAsDrive) {
+  drive.WriteFile("Sub/file.txt", "x");
+  TestSetDriveRoot("");
+  ChangeDirectory(Lit("SUB"));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  std::string below = drive.Root() + "/Sub";
+  for (char& ch : below) ch = ch == '/' ? '\\' : ch;
+  EXPECT_EQ(AsString(CurrentDirectory()), "C:" + below);
+
+  std::string upper = "C:" + below + "\\FILE.TXT";
+  for (char& ch : upper) ch = static_cast<char>(UpCase(static_cast<uint8_t>(ch)));
+  EXPECT_EQ(FindEntry(Lit(upper.c_str())), kIoOk);
 }
 
 TEST_F(DosPaths, ChangeDirectory) {

@@ -8,12 +8,14 @@
 #include "platform/files.h"
 #include "platform/io_check.h"
 #include "platform/process.h"
+#include "platform/testing/test_machine.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
 
 class DosProcess : public ::testing::Test {
  protected:
+  void SetUp() override { TestMachineReset(); }
   TempDrive drive;
 };
 
