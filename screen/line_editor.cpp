@@ -92,10 +92,12 @@ void TypeCharacter(const Field& field, Text& text, EditState& state, uint8_t ch)
 }
 
 void DeleteUnderCursor(const Field& field, Text& text, const EditState& state) {
-  DeleteAt(text, state.position);  // nothing behind the last character
+  const bool deleting = state.position <= text.length;
+  if (deleting) DeleteAt(text, state.position);
   RedrawTail(field, text, state.position);
-  // Behind a full field the cell would lie outside it.
-  if (state.position != field.width + 1) FillBehindText(field, text);
+  // Behind a full field the cell lies outside it. A text longer than the field still
+  // needs its freed cell filled, or its old last character would stay on the screen.
+  if (deleting || state.position != field.width + 1) FillBehindText(field, text);
 }
 
 void ToggleInsertMode(EditState& state) {
