@@ -354,8 +354,9 @@ TEST_F(LineEditorTest, EditsATextLongerThanTheField) {
 TEST_F(LineEditorTest, WidthZeroDrawsNoFillAndTakesNoCharacter) {
   CheckCases(kEmptyField,
              {
-                 {"empty text", "", Script{Key('a'), Ext(kIns), Key('b'), Key(kEnter)}, kEnter, "",
-                  "~~~", 10},
+                 {"empty text", "",
+                  Script{Key('a'), Ext(kIns), Key('b'), Ext(kDel), Key(kBackspace), Key(kEnter)},
+                  kEnter, "", "~~~", 10},
                  {"a text is still drawn and edited", "AB",
                   Script{Key('c'), Ext(kHome), Ext(kDel), Key(kEnter)}, kEnter, "B", "B_~", 10},
              });
