@@ -131,8 +131,7 @@ bool HostConsoleAvailable() {
             program_invocation_short_name, reason.c_str());
     return false;
   }
-  ResetPc(ThePc);
-  StartConsole();
+  StartConsole();  // the machine itself was powered on before main
   return true;
 }
 

@@ -130,6 +130,11 @@ void RunCommand(uint8_t key) {
       while (!KeyReady()) {
       }
       break;
+    case 's':
+      // Busy like an unpacking run: shown once, then writing without ever polling.
+      WriteAt(1, 3, "busy");
+      KeyReady();
+      for (;;) WriteAt(1, 6, ".");
     case 'q':
       EndProgram(0);
     default:

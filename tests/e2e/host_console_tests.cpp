@@ -58,6 +58,7 @@ class HostConsole : public ::testing::Test {
   }
 
   void ExpectRestored() {
+    EXPECT_TRUE(term.CookedMode());
     EXPECT_FALSE(term.AltScreen());
     EXPECT_TRUE(term.CursorVisible());
     EXPECT_EQ(term.ScreenText().find("probe ready"), std::string::npos) << term.ScreenText();
@@ -70,6 +71,7 @@ class HostConsole : public ::testing::Test {
 TEST_F(HostConsole, DrawsCodePage437GlyphsInDacColoursWithBlink) {
   Start();
   EXPECT_TRUE(term.AltScreen());
+  EXPECT_FALSE(term.CookedMode());
   TerminalCell shade = term.Cell(1, 2);
   EXPECT_EQ(shade.glyph, U'\u2591');
   EXPECT_EQ(shade.foreground, kLightRed);
@@ -250,6 +252,16 @@ TEST_F(HostConsole, CtrlBackslashIsCtrlBreakAndRestoresTheTerminal) {
   ExpectRestored();
 }
 
+TEST_F(HostConsole, CtrlBackslashEndsAProgramThatNeverPolls) {
+  Start();
+  Command('s', "busy");
+  term.Press(TerminalKey::kCtrlBackslash);
+  ExitStatus status = term.WaitForExit();
+  ASSERT_TRUE(status.ended);
+  EXPECT_EQ(status.code, 255);
+  ExpectRestored();
+}
+
 TEST_F(HostConsole, SigintIsCtrlBreak) {
   Start();
   kill(term.Pid(), SIGINT);
@@ -270,6 +282,7 @@ TEST_F(HostConsole, TerminatingSignalsRestoreTheTerminal) {
     EXPECT_EQ(status.signal, signal);
     EXPECT_FALSE(fresh.AltScreen()) << "signal " << signal;
     EXPECT_TRUE(fresh.CursorVisible()) << "signal " << signal;
+    EXPECT_TRUE(fresh.CookedMode()) << "signal " << signal;
   }
 }
 

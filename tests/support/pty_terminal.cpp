@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -209,6 +210,7 @@ bool PtyTerminal::Start(const std::vector<std::string>& argv, const PtyOptions& 
     SetNonBlocking(stderrPipe_);
   }
   SetNonBlocking(master_);
+  masterOpen_ = true;
   int failure = 0;
   ssize_t n;
   do n = read(report[0], &failure, sizeof failure);
@@ -224,7 +226,7 @@ bool PtyTerminal::Start(const std::vector<std::string>& argv, const PtyOptions& 
 
 void PtyTerminal::Type(const std::string& bytes) {
   size_t done = 0;
-  while (done < bytes.size() && master_ >= 0) {
+  while (done < bytes.size() && masterOpen_) {
     ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
@@ -263,12 +265,13 @@ void PtyTerminal::Feed(const char* bytes, size_t count) {
 bool PtyTerminal::ReadAvailable(int timeoutMs) {
   pollfd fds[3];
   int count = 0;
-  for (int fd : {master_, stdoutPipe_, stderrPipe_})
+  for (int fd : {masterOpen_ ? master_ : -1, stdoutPipe_, stderrPipe_})
     if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
   if (count == 0) return false;
   if (poll(fds, count, timeoutMs) <= 0) return false;
   std::string bytes;
-  if (master_ >= 0 && !ReadInto(master_, bytes)) CloseFd(master_);
+  // The master stays open once the program's side has closed: its modes can still be read.
+  if (masterOpen_ && !ReadInto(master_, bytes)) masterOpen_ = false;
   if (!bytes.empty()) Feed(bytes.data(), bytes.size());
   DrainPipes();
   return true;
@@ -294,7 +297,7 @@ bool PtyTerminal::WaitUntil(const std::function<bool()>& condition,
     if (!ReadAvailable(kPollSliceMs)) {
       // Nothing more will come once the program has ended and its output is read.
       Reap(false);
-      if (status_.ended && master_ < 0) {
+      if (status_.ended && !masterOpen_) {
         Pump();
         return condition();
       }
@@ -387,6 +390,13 @@ void PtyTerminal::SetSize(int columns, int rows) {
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
   if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
+}
+
+bool PtyTerminal::CookedMode() const {
+  // Mode requests on a pty master act on the program's side.
+  termios modes{};
+  if (master_ < 0 || tcgetattr(master_, &modes) != 0) return false;
+  return (modes.c_lflag & ICANON) && (modes.c_lflag & ECHO);
 }
 
 void PtyTerminal::NoteProperty(int property, int value) {

@@ -115,6 +115,8 @@ class PtyTerminal {
   int CursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
   bool CursorBlinks() const { return cursorBlink_; }
   bool AltScreen() const { return altScreen_; }
+  // The terminal's line discipline has line editing and echo on (as a shell leaves it).
+  bool CookedMode() const;
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
 
@@ -140,6 +142,7 @@ class PtyTerminal {
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int master_ = -1;
+  bool masterOpen_ = false;  // false once the program's side of the terminal has closed
   int stdoutPipe_ = -1;
   int stderrPipe_ = -1;
   pid_t pid_ = -1;
