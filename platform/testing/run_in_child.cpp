@@ -1,5 +1,6 @@
 // Scenarios in a forked child: the program may end through the real EndProgram while the
 // test, in the parent, collects the exit code, the standard output and the final machine.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,8 +86,9 @@ ChildResult RunInChild(const std::function<void()>& body) {
   result.exitCode = -1;
   int outPipe[2];
   int machinePipe[2];
-  if (pipe(outPipe) != 0) return result;
-  if (pipe(machinePipe) != 0) {
+  // Close-on-exec: a program the scenario runs (RunProgram) must not hold the pipes open.
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return result;
+  if (pipe2(machinePipe, O_CLOEXEC) != 0) {
     close(outPipe[0]);
     close(outPipe[1]);
     return result;

@@ -2,6 +2,7 @@
 // move, a keyboard that tests fill, and an idle hook that runs while the program waits.
 #include <cstdio>
 
+#include "platform/io_check.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/retrace.h"
 #include "platform/process.h"
@@ -48,6 +49,9 @@ void TestMachineReset() {
   t.hookReplaced = false;
   t.pollsWithoutProgress = 0;
   t.lastDacGeneration = ThePc.dac.generation;
+  // A fresh program: I/O checking on, no failure left over from the last test.
+  SetIoChecking(true);
+  TakeIoError();
 }
 
 void TestPushKey(uint8_t ascii, uint8_t scan) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/io_check.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/retrace.h"
 #include "platform/process.h"
@@ -174,6 +175,16 @@ TEST_F(TestBackendTest, ResetRestoresPowerOn) {
   // No idle hook any more: a blocking read starves.
   ChildResult r = RunInChild([] { TakeKey(); });
   EXPECT_EQ(r.exitCode, kKeyboardStarvedExit);
+}
+
+TEST_F(TestBackendTest, ResetTurnsIoCheckingBackOnAndForgetsAKeptFailure) {
+  SetIoChecking(false);
+  IoFailed(kAccessDenied, CallSite::Here());
+  TestMachineReset();
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  ChildResult r = RunInChild([] { IoFailed(kFileNotFound, CallSite{"here.cpp", 1}); });
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.standardOutput, "Runtime error 002 at here.cpp:1.\n");
 }
 
 TEST_F(TestBackendTest, OwnPathAndDriveRootAreWhatTheTestSet) {
