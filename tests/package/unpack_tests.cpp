@@ -39,7 +39,7 @@ class TestRelease {
   void Directory(const std::string& name) { Add(name, 0, kDirectoryEntry); }
   void Entry(const std::string& name, int32_t size, uint8_t kind) { Add(name, size, kind); }
   const std::string& Package() const { return package_; }
-  // The block becomes the active release; the package lands in hostPath.
+  // The block becomes the active release; the package lands in packagePath.
   void Install(const TempDrive& drive, const std::string& packagePath) const {
     ActiveRelease = &testBlock;
     drive.WriteFile(packagePath, package_);
@@ -85,7 +85,7 @@ std::string Bytes(size_t n, uint32_t seed) {
   return s;
 }
 
-// Every byte value as a word that decodes to it, low byte first.
+// Each byte as the word of the same value, which decodes to it; low byte first.
 std::string Encoded(const std::string& plain) {
   std::string words;
   for (unsigned char c : plain) {
@@ -320,7 +320,8 @@ TEST_F(UnpackTest, FullDiskEndsWith101AndKeepsWhatWasWritten) {
 }
 
 TEST_F(UnpackTest, ReadOnlyDestinationEndsWithTheCreationError) {
-  if (!mounts.ReadOnly(drive.HostPath("DEST"))) GTEST_SKIP() << "no read-only mount can be made here";
+  if (!mounts.ReadOnly(drive.HostPath("DEST")))
+    GTEST_SKIP() << "no read-only mount can be made here";
   release.File("A.TXT", "alpha");
   ChildResult result = UnpackInChild();
 

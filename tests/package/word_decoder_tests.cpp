@@ -99,7 +99,9 @@ TEST_F(WordDecoderTest, StaleScratchFileIsOverwritten) {
 
 TEST_F(WordDecoderTest, EarlierOutputFileIsReplaced) {
   drive.WriteFile("WORK/DATA.BIC", "from an earlier installation, and longer");
-  Decode(SourceOfBytes(8));
+  drive.WriteFile("WORK/DATA.BI_", SourceOfBytes(8));
+  ChildResult result = DecodeInChild();  // a rename onto the old file would end the program
+  EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
   EXPECT_EQ(drive.ReadFile("WORK/DATA.BIC"), "abcd");
 }
 
