@@ -7,6 +7,7 @@
 
 #include "platform/pc/machine.h"
 #include "platform/pc/retrace.h"
+#include "platform/process.h"
 #include "platform/testing/test_machine.h"
 #include "screen/palette_fader.h"
 
@@ -172,11 +173,16 @@ TEST_F(PaletteFader, WaitRetraceOutsideARetraceReturnsAtTheNextOne) {
 
 TEST_F(PaletteFader, FadesFinishOnAnAdapterWithoutRetrace) {
   TestSetRetracePresent(false);
-  SavePalette();
-  FadeOut();
-  for (unsigned i = 1; i < 256; ++i) ASSERT_EQ(DacEntry(i), (Rgb{0, 0, 0})) << "entry " << i;
-  FadeIn();
-  EXPECT_EQ(std::memcmp(ThePc.dac.rgb, original, sizeof original), 0);
+  // In a child: a wait that never ended would have the test backend end the program.
+  ChildResult faded = RunInChild([] {
+    SavePalette();
+    FadeOut();
+    for (unsigned i = 1; i < 256; ++i)
+      if (DacEntry(i) != Rgb{0, 0, 0}) EndProgram(1);
+    FadeIn();
+  });
+  EXPECT_EQ(faded.exitCode, 0);
+  EXPECT_EQ(std::memcmp(faded.finalMachine.dac.rgb, original, sizeof original), 0);
 }
 
 }  // namespace

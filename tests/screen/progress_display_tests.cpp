@@ -246,14 +246,7 @@ TEST_F(ProgressDisplayTest, WritesNothingOutsideItsPlaces) {
       if (column == led.column && row == led.row) return true;
     return false;
   };
-  for (unsigned row = 1; row <= 25; ++row)
-    for (unsigned column = 1; column <= 80; ++column) {
-      if (ours(column, row)) continue;
-      unsigned at = ((row - 1) * 80 + column - 1) * 2;
-      EXPECT_TRUE(ThePc.screen.cells[at] == before[at] &&
-                  ThePc.screen.cells[at + 1] == before[at + 1])
-          << "cell " << column << "," << row;
-    }
+  EXPECT_EQ(CellDifferences(before, ours), "");
 }
 
 }  // namespace

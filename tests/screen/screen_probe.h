@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/pc/machine.h"
@@ -40,4 +42,26 @@ inline void PaintScreen(uint8_t ch, uint8_t attribute) {
 // A row of n copies of one byte, for comparing with ScreenChars or ScreenAttributes.
 inline std::string Run(unsigned n, uint8_t byte) {
   return std::string(n, static_cast<char>(byte));
+}
+
+// The cells (up to ten) where the screen differs from expected, a 4000-byte image, as
+// "column,row char/attr (expected char/attr)"; empty when they agree. Cells for which
+// skip is true are not compared.
+inline std::string CellDifferences(const uint8_t* expected,
+                                   const std::function<bool(unsigned, unsigned)>& skip = {}) {
+  std::string out;
+  int shown = 0;
+  for (unsigned row = 1; row <= kScreenRows; ++row)
+    for (unsigned column = 1; column <= kScreenColumns; ++column) {
+      if (skip && skip(column, row)) continue;
+      const uint8_t* want = &expected[((row - 1) * kScreenColumns + column - 1) * 2];
+      const uint8_t* got = CellAt(ThePc.screen, column, row);
+      if (got[0] == want[0] && got[1] == want[1]) continue;
+      if (shown++ == 10) return out + " ...";
+      char line[80];
+      std::snprintf(line, sizeof line, " %u,%u %u/%02Xh (expected %u/%02Xh)", column, row, got[0],
+                    got[1], want[0], want[1]);
+      out += line;
+    }
+  return out;
 }

@@ -38,7 +38,7 @@ TEST_F(StatusPanel, DrawLedWritesOneCellAndLeavesCursorAndColours) {
   for (ScreenPlace led : kAllLeds) {
     for (LedState state : kDrawnStates) {
       PaintPanel();
-      ThePc.screen.attribute = 0x07;
+      ThePc.screen.attribute = 0x71;  // another background and blink clear
       uint8_t before[kTextBufferBytes];
       std::memcpy(before, ThePc.screen.cells, sizeof before);
 
