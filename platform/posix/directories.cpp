@@ -1,0 +1,41 @@
+// Making and changing directories, and the current directory as DOS writes it.
+#include "platform/directories.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/dos_path.h"
+#include "platform/posix/host_calls.h"
+#include "platform/posix/host_errors.h"
+
+void MakeDirectory(TextView path, CallSite at) {
+  HostPath directory = ResolveDosPath(path, kMaxDirectoryNameLength);
+  if (directory.otherDrive) return IoFailed(kPathNotFound, at);
+  if (HostMakeDirectory(directory.path.c_str(), 0755) != 0)
+    IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
+}
+
+void ChangeDirectory(TextView path, CallSite at) {
+  if (path.length == 0) return;
+  if (path.length >= 2 && path.chars[1] == ':') {
+    if (UpCase(path.chars[0]) != 'C') return IoFailed(kInvalidDrive, at);
+    if (path.length == 2) return;  // C: is the default drive already
+  }
+  HostPath directory = ResolveDosPath(path, kMaxDirectoryNameLength);
+  if (chdir(directory.path.c_str()) != 0)
+    IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
+}
+
+Text CurrentDirectory() {
+  Text result;
+  Assign(result, Lit("C:\\"));
+  bool first = true;
+  for (const std::string& component : CurrentComponents()) {
+    if (!first) Append(result, static_cast<uint8_t>('\\'));
+    first = false;
+    for (char ch : component) Append(result, static_cast<uint8_t>(ch));
+  }
+  return result;
+}

@@ -1,0 +1,178 @@
+// The line editor: the entry drawing, then one key at a time until an exit key.
+#include "screen/line_editor.h"
+
+#include "platform/console.h"
+
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kFirstCharacter = 32;
+
+// Second codes of the extended keys the editor acts on.
+constexpr uint8_t kRight = 77;
+constexpr uint8_t kLeft = 75;
+constexpr uint8_t kHome = 71;
+constexpr uint8_t kEnd = 79;
+constexpr uint8_t kIns = 82;
+constexpr uint8_t kDel = 83;
+
+// What stays fixed for one call.
+struct Field {
+  uint8_t column;
+  uint8_t row;
+  uint8_t width;
+  uint8_t fillColour;
+  uint8_t textColour;
+  uint8_t fillChar;
+};
+
+// What changes while editing.
+struct EditState {
+  uint8_t position;  // 1..length + 1
+  bool insertMode;
+};
+
+// Screen column of text position pos; columns stay 8-bit.
+uint8_t ColumnOf(const Field& field, uint8_t pos) {
+  return static_cast<uint8_t>(field.column + pos - 1);
+}
+
+// The text from the cursor to its end, in the text colour (current while editing).
+void RedrawTail(const Field& field, const Text& text, uint8_t position) {
+  PlaceCursor(ColumnOf(field, position), field.row);
+  if (position > text.length) return;
+  WriteText(
+      TextView{text.chars + (position - 1), static_cast<uint8_t>(text.length - position + 1)});
+}
+
+// One fill character in the cell just behind the text, which a deletion has freed.
+void FillBehindText(const Field& field, const Text& text) {
+  PlaceCursor(static_cast<uint8_t>(field.column + text.length), field.row);
+  SetForeground(field.fillColour);
+  WriteText(field.fillChar);
+  SetForeground(field.textColour);
+}
+
+void DrawField(const Field& field, uint8_t background, const Text& text) {
+  SetBackground(background);
+  SetForeground(field.fillColour);
+  PlaceCursor(field.column, field.row);
+  for (uint8_t i = 0; i < field.width; ++i) WriteText(field.fillChar);
+  SetForeground(field.textColour);
+  PlaceCursor(field.column, field.row);
+  // In full, even past the field's last cell.
+  WriteText(text);
+}
+
+void Backspace(const Field& field, Text& text, EditState& state) {
+  if (state.position <= 1) return;
+  --state.position;
+  DeleteAt(text, state.position);
+  RedrawTail(field, text, state.position);
+  FillBehindText(field, text);
+}
+
+void TypeCharacter(const Field& field, Text& text, EditState& state, uint8_t ch) {
+  if (state.insertMode) {
+    if (text.length + 1 > field.width) return;
+    InsertAt(text, state.position, ch);
+    RedrawTail(field, text, state.position);
+    // The cell behind the text shows fill already; the step stops short of the last cell.
+    if (text.length + 1 < field.width) FillBehindText(field, text);
+  } else {
+    if (state.position > field.width) return;
+    if (state.position <= text.length) {
+      text.chars[state.position - 1] = ch;
+    } else {
+      Append(text, ch);
+    }
+    RedrawTail(field, text, state.position);
+  }
+  ++state.position;
+}
+
+void DeleteUnderCursor(const Field& field, Text& text, const EditState& state) {
+  const bool deleting = state.position <= text.length;
+  if (deleting) DeleteAt(text, state.position);
+  RedrawTail(field, text, state.position);
+  // Behind a full field the cell lies outside it. A text longer than the field still
+  // needs its freed cell filled, or its old last character would stay on the screen.
+  if (deleting || state.position != field.width + 1) FillBehindText(field, text);
+}
+
+void ToggleInsertMode(EditState& state) {
+  state.insertMode = !state.insertMode;
+  if (state.insertMode) {
+    SetCursorLines(6, 7);  // underline
+  } else {
+    SetCursorLines(0, 7);  // full block
+  }
+}
+
+// Handles an extended key's second code c; true when it ends editing.
+bool ExtendedKey(const Field& field, const ExitKeySet& exitKeys, Text& text, EditState& state,
+                 uint8_t c) {
+  // Comes first, so an exit key takes its key away from editing.
+  if (IsExitKey(exitKeys, c)) return true;
+  switch (c) {
+    case kRight:
+      if (state.position <= text.length) ++state.position;
+      break;
+    case kLeft:
+      if (state.position > 1) --state.position;
+      break;
+    case kHome:
+      state.position = 1;
+      break;
+    case kEnd:
+      state.position = static_cast<uint8_t>(text.length + 1);
+      break;
+    case kIns:
+      ToggleInsertMode(state);
+      break;
+    case kDel:
+      DeleteUnderCursor(field, text, state);
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+// Handles an ordinary key's code; true when it ends editing.
+bool OrdinaryKey(const Field& field, const ExitKeySet& exitKeys, Text& text, EditState& state,
+                 uint8_t code) {
+  // Backspace and characters are never exit keys.
+  if (code == kBackspace) {
+    Backspace(field, text, state);
+    return false;
+  }
+  if (code >= kFirstCharacter) {
+    TypeCharacter(field, text, state, code);
+    return false;
+  }
+  return IsExitKey(exitKeys, code);
+}
+
+}  // namespace
+
+uint8_t EditLine(uint8_t column, uint8_t row, uint8_t width, uint8_t fillColour, uint8_t textColour,
+                 uint8_t background, uint8_t fillChar, const ExitKeySet& exitKeys, Text& text) {
+  const Field field{column, row, width, fillColour, textColour, fillChar};
+  EditState state{static_cast<uint8_t>(text.length + 1), true};
+  DrawField(field, background, text);
+
+  for (;;) {
+    PlaceCursor(ColumnOf(field, state.position), row);
+    while (!KeyReady()) {
+    }
+    uint8_t code = TakeKey();
+    if (code == 0) {
+      // The second code follows at once.
+      uint8_t c = TakeKey();
+      if (ExtendedKey(field, exitKeys, text, state, c)) return c;
+    } else if (OrdinaryKey(field, exitKeys, text, state, code)) {
+      return code;
+    }
+  }
+}
