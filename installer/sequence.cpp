@@ -31,6 +31,10 @@ constexpr uint8_t kInfoColumn = 47;
 // The editor's texts must leave room for its 8-bit cursor arithmetic.
 constexpr uint8_t kLongestEditableText = 253;
 
+// Cursor shapes of SetCursorShape.
+constexpr uint8_t kCursorUnderline = 1;
+constexpr uint8_t kCursorHidden = 2;
+
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 
@@ -63,8 +67,8 @@ void AskDestination() {
   const ExitKeySet exitKeys = ExitKeysOf(kEnter, kEsc);
   for (;;) {
     SetCursorShape(kCursorUnderline);
-    uint8_t key = EditLine(kFieldColumn, kFieldRow, kFieldWidth, 7, 15, 4, 176, exitKeys,
-                           DestinationPath);
+    uint8_t key =
+        EditLine(kFieldColumn, kFieldRow, kFieldWidth, 7, 15, 4, 176, exitKeys, DestinationPath);
     if (key == kEsc) Abort();
     SetCursorShape(kCursorHidden);
     DestinationPath = ExpandPath(DestinationPath);
@@ -76,7 +80,8 @@ void AskDestination() {
     SetIoChecking(true);
     if (TakeIoError() == 0) return;
     // The field shows the expanded text on the next round.
-    if (DestinationPath.length > kLongestEditableText) DestinationPath.length = kLongestEditableText;
+    if (DestinationPath.length > kLongestEditableText)
+      DestinationPath.length = kLongestEditableText;
   }
 }
 
