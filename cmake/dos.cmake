@@ -1,0 +1,58 @@
+# The DOS build: the same compiler makes 16-bit real-mode code for a 386 (-m16), linked into
+# one 64 KB segment (platform/dos/dos.ld) and written as an .EXE by tools/mzhead.
+
+# The logic's DOS flags: small code, no unwinding tables, no floating-point registers, the
+# first three arguments in registers. The file table is sized to keep the stub small.
+set(SFX_DOS_TABLE_CAPACITY 32)
+set(SFX_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+    -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -fno-stack-protector -fno-pic -fno-pie -mregparm=3 -mpreferred-stack-boundary=2
+    -mgeneral-regs-only -ffunction-sections -fdata-sections
+    -DRELEASE_TABLE_CAPACITY=${SFX_DOS_TABLE_CAPACITY})
+set(SFX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
+set(SFX_DOS_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,-m,elf_i386
+    -Wl,-T,${SFX_DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
+
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding")
+set(CMAKE_REQUIRED_LINK_OPTIONS -m16 -nostdlib -Wl,-m,elf_i386 -Wl,-e,main)
+check_cxx_source_compiles("#include <cstdint>\nint main() { return INT8_MAX; }" SFX_DOS_COMPILER)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(NOT SFX_DOS_COMPILER)
+  message(WARNING "g++ cannot build 16-bit code (g++-multilib missing?): no DOS programs. "
+                  "scripts/install-deps.sh installs what is needed.")
+endif()
+
+# sfx_dos_object_library(NAME DIR [EXCLUDE file...]): DIR's .cpp files built for DOS.
+function(sfx_dos_object_library name dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
+  endforeach()
+  add_library(${name} OBJECT ${sources})
+  target_compile_options(${name} PRIVATE ${SFX_DOS_FLAGS})
+endfunction()
+
+# sfx_dos_program(NAME EXE SOURCES file... [LIBS lib...]): the DOS program EXE (in this
+# build folder), from its sources and DOS object libraries, always with platform/dos.
+function(sfx_dos_program name exe)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(objects)
+  foreach(lib ${ARG_LIBS} platform_dos)
+    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  add_executable(${name}_elf ${ARG_SOURCES} ${objects})
+  target_compile_options(${name}_elf PRIVATE ${SFX_DOS_FLAGS})
+  target_link_options(${name}_elf PRIVATE ${SFX_DOS_LINK_FLAGS})
+  set_target_properties(${name}_elf PROPERTIES LINK_DEPENDS ${SFX_DOS_LINKER_SCRIPT}
+                                               OUTPUT_NAME ${name}.elf)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${exe})
+  add_custom_command(OUTPUT ${out}
+                     COMMAND mzhead $<TARGET_FILE:${name}_elf> ${out}
+                     DEPENDS ${name}_elf mzhead
+                     COMMENT "Writing the DOS program ${exe}")
+  add_custom_target(${name} ALL DEPENDS ${out})
+  set_target_properties(${name} PROPERTIES DOS_EXE ${out})
+endfunction()

@@ -1,0 +1,15 @@
+// Ending the program: the text memory gets what was stored through TextBuffer, the
+// interrupt vectors are given back, and DOS ends the process with the exit code.
+#include "platform/dos/dos_program.h"
+#include "platform/dos/interrupts.h"
+#include "platform/dos/text_memory.h"
+#include "platform/process.h"
+
+void EndProgram(uint8_t code) {
+  SettleTextBuffer();
+  RemoveInterruptHandlers();
+  Registers r{};
+  r.ax = Word(0x4C, code);
+  CallDos(r);
+  __builtin_unreachable();
+}
