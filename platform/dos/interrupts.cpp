@@ -1,9 +1,12 @@
 // The interrupt calls: load the register set, raise the interrupt, store the registers and
-// flags back. EBP, EBX, ESI and EDI are kept for the compiler; some BIOSes change BP.
+// flags back. The stack and the data segments are restored from CS afterwards, since DOS 2
+// loses SS:SP across EXEC and some BIOSes change BP; EBX, ESI, EDI and EBP are kept.
 #include "platform/dos/interrupts.h"
 
-// Offsets of the fields in Registers.
-static_assert(sizeof(Registers) == 14);
+static_assert(sizeof(Registers) == 16, "the offsets below follow the fields");
+
+extern "C" uint32_t SavedStackPointer;
+uint32_t SavedStackPointer;
 
 #define SFX_INTERRUPT_CALL(name, vector) \
   ".section .text." #name                \
@@ -18,24 +21,39 @@ static_assert(sizeof(Registers) == 14);
   "  pushl %edi\n"                       \
   "  pushl %eax\n"                       \
   "  movl %eax, %ebp\n"                  \
+  "  movw 12(%ebp), %ax\n"               \
+  "  testw %ax, %ax\n"                   \
+  "  jz 1f\n"                            \
+  "  movw %ax, %es\n"                    \
+  "1:\n"                                 \
   "  movw 2(%ebp), %bx\n"                \
   "  movw 4(%ebp), %cx\n"                \
   "  movw 6(%ebp), %dx\n"                \
   "  movw 8(%ebp), %si\n"                \
   "  movw 10(%ebp), %di\n"               \
   "  movw 0(%ebp), %ax\n"                \
+  "  movl %esp, %cs:SavedStackPointer\n" \
   "  int $" #vector                      \
   "\n"                                   \
+  "  cli\n"                              \
+  "  movw %cs, %bp\n"                    \
+  "  movw %bp, %ss\n"                    \
+  "  movl %cs:SavedStackPointer, %esp\n" \
+  "  movw %bp, %ds\n"                    \
+  "  sti\n"                              \
   "  cld\n"                              \
   "  popl %ebp\n"                        \
+  "  pushfw\n"                           \
+  "  popw 14(%ebp)\n"                    \
   "  movw %ax, 0(%ebp)\n"                \
   "  movw %bx, 2(%ebp)\n"                \
   "  movw %cx, 4(%ebp)\n"                \
   "  movw %dx, 6(%ebp)\n"                \
   "  movw %si, 8(%ebp)\n"                \
   "  movw %di, 10(%ebp)\n"               \
-  "  pushfw\n"                           \
-  "  popw 12(%ebp)\n"                    \
+  "  movw %es, 12(%ebp)\n"               \
+  "  movw %ds, %ax\n"                    \
+  "  movw %ax, %es\n"                    \
   "  popl %edi\n"                        \
   "  popl %esi\n"                        \
   "  popl %ebx\n"                        \

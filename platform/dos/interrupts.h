@@ -1,5 +1,5 @@
 // Register sets for the BIOS and DOS software interrupts, and the calls that raise them.
-// ES stays equal to DS throughout, so ES-based arguments point into the program's segment.
+// ES is the program's segment unless es says otherwise; DS, SS and SP survive every call.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +11,20 @@ struct Registers {
   uint16_t dx;
   uint16_t si;
   uint16_t di;
+  uint16_t es;     // 0: the program's segment; after the call, what the interrupt left in ES
   uint16_t flags;  // after the call
 };
 
 constexpr uint16_t kCarryFlag = 0x0001;
 constexpr uint16_t kZeroFlag = 0x0040;
 
-inline uint8_t High(uint16_t word) {
+constexpr uint8_t High(uint16_t word) {
   return static_cast<uint8_t>(word >> 8);
 }
-inline uint8_t Low(uint16_t word) {
+constexpr uint8_t Low(uint16_t word) {
   return static_cast<uint8_t>(word);
 }
-inline uint16_t Word(uint8_t high, uint8_t low) {
+constexpr uint16_t Word(uint8_t high, uint8_t low) {
   return static_cast<uint16_t>(high << 8 | low);
 }
 
