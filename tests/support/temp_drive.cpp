@@ -43,6 +43,8 @@ std::string TempDrive::HostPath(const std::string& relative) const {
 }
 
 void TempDrive::WriteFile(const std::string& relative, const std::string& bytes) const {
+  std::error_code error;
+  fs::create_directories(fs::path(HostPath(relative)).parent_path(), error);
   std::ofstream out(HostPath(relative), std::ios::binary | std::ios::trunc);
   out << bytes;
   if (!out) ADD_FAILURE() << "cannot write " << HostPath(relative);

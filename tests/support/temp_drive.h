@@ -25,6 +25,7 @@ class TempDrive {
   std::string HostPath(const std::string& relative) const;
 
   // Small host-side helpers for arranging and checking files; a failure fails the test.
+  // WriteFile makes missing parent directories and replaces an existing file.
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   std::string ReadFile(const std::string& relative) const;
   void MakeDirectory(const std::string& relative) const;

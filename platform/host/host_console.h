@@ -1,0 +1,9 @@
+// Start of a program whose console is the host terminal. Call it first in main, before
+// anything touches a file.
+#pragma once
+
+// Opens the controlling terminal (/dev/tty) and takes it over as the PC's screen and
+// keyboard: alternate screen, raw input, restored on every way out. Without a controlling
+// terminal it writes one line on the standard error and returns false; end the program
+// then with a non-zero exit code.
+bool HostConsoleAvailable();

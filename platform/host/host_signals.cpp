@@ -1,0 +1,84 @@
+// Signal handlers of the host terminal backend. They only set flags, wake the waiting
+// loop through a pipe, or restore the terminal and end: all async-signal-safe.
+#include "platform/host/host_signals.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/host/host_tty.h"
+#include "platform/pc/machine.h"
+
+namespace {
+
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t resizeNoted = 0;
+volatile sig_atomic_t breakKeysIgnored = 0;
+
+void Wake() {
+  if (wakePipe[1] < 0) return;
+  int saved = errno;
+  char byte = 1;
+  [[maybe_unused]] ssize_t n = write(wakePipe[1], &byte, 1);
+  errno = saved;
+}
+
+void OnBreak(int) {
+  if (breakKeysIgnored) return;
+  // The console looks at this flag at its next write or key read, as DOS does after the
+  // BIOS break handler ran; a plain store is what that handler does too.
+  ThePc.keyboard.breakNoted = true;
+  Wake();
+}
+
+void OnResize(int) {
+  resizeNoted = 1;
+  Wake();
+}
+
+// The handler runs once (SA_RESETHAND); raising the signal again ends the process by it.
+void OnFatal(int signal) {
+  ReleaseTty();
+  raise(signal);
+}
+
+void Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallHostSignals() {
+  if (wakePipe[0] >= 0) return;
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+  Install(SIGINT, OnBreak, SA_RESTART);
+  Install(SIGQUIT, OnBreak, SA_RESTART);
+  Install(SIGWINCH, OnResize, SA_RESTART);
+  for (int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    Install(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
+}
+
+int SignalWakeFd() {
+  return wakePipe[0];
+}
+
+void DrainSignalWakeFd() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool TakeResizeNoted() {
+  if (!resizeNoted) return false;
+  resizeNoted = 0;
+  return true;
+}
+
+void SetBreakKeysIgnored(bool ignored) {
+  breakKeysIgnored = ignored ? 1 : 0;
+}

@@ -1,0 +1,14 @@
+// Signals of the host terminal backend: SIGINT and SIGQUIT (Ctrl-\) note a Ctrl-Break,
+// SIGWINCH notes a resize, SIGTERM, SIGHUP and crashes restore the terminal and end.
+#pragma once
+
+// Installs the handlers and the wake-up pipe. Safe to call more than once.
+void InstallHostSignals();
+// Readable whenever a handler has noted something; wait on it beside the terminal.
+int SignalWakeFd();
+// Empties the wake-up pipe.
+void DrainSignalWakeFd();
+// True once after each change of the terminal's size.
+bool TakeResizeNoted();
+// While a child program runs, the break keys belong to it: they note nothing here.
+void SetBreakKeysIgnored(bool ignored);

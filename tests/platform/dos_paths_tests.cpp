@@ -1,0 +1,196 @@
+// Directories and paths on a temporary drive: expansion, the current directory, changing
+// and making directories, and find-first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/directories.h"
+#include "platform/io_check.h"
+#include "platform/posix/dos_wildcard.h"
+#include "tests/platform/dos_fixture.h"
+
+namespace {
+
+std::string AsString(const Text& text) {
+  return std::string(reinterpret_cast<const char*>(text.chars), text.length);
+}
+
+using DosPaths = UncheckedDosTest;
+
+TEST_F(DosPaths, ExpandPathWithDosCurrent) {
+  drive.MakeDirectory("dos");  // lower case on the host, upper case once expanded
+  ChangeDirectory(Lit("C:\\DOS"));
+  ASSERT_EQ(TakeIoError(), kIoOk);
+  struct Case {
+    const char* path;
+    const char* expanded;
+  } cases[] = {
+      {"GAMES", "C:\\DOS\\GAMES"},
+      {"", "C:\\DOS\\"},
+      {"C:\\A\\..\\B\\.", "C:\\B"},
+      {"C:\\..", "C:\\"},
+      {"C:\\GAMES\\", "C:\\GAMES\\"},
+      {"C:\\", "C:\\"},
+      {"games\\new", "C:\\DOS\\GAMES\\NEW"},
+      {"c:\\games\\new\\", "C:\\GAMES\\NEW\\"},
+      {"..", "C:\\"},
+      {".", "C:\\DOS"},
+      {"..\\..\\..\\X", "C:\\X"},
+      {".\\SUB\\.\\FILE.TXT", "C:\\DOS\\SUB\\FILE.TXT"},
+      {"C:/GAMES/NEW", "C:\\GAMES\\NEW"},
+      {"sub/deep", "C:\\DOS\\SUB\\DEEP"},
+      {"\\TOP", "C:\\TOP"},
+      {"C:", "C:\\DOS\\"},
+      {"C:GAMES", "C:\\DOS\\GAMES"},
+      {"d:stuff", "D:\\STUFF"},
+      {"D:\\X\\..", "D:\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AsString(ExpandPath(Lit(c.path))), c.expanded) << c.path;
+}
+
+TEST_F(DosPaths, ExpandPathKeeps255Characters) {
+  drive.MakeDirectory("dos");
+  ChangeDirectory(Lit("DOS"));
+  std::string name(250, 'a');
+  Text expanded = ExpandPath(Lit(name.c_str()));
+  EXPECT_EQ(AsString(expanded), "C:\\DOS\\" + std::string(248, 'A'));
+}
+
+TEST_F(DosPaths, CurrentDirectoryFromTheRoot) {
+  EXPECT_EQ(AsString(CurrentDirectory()), "C:\\");
+  drive.MakeDirectory("Games/sub");
+  ChangeDirectory(Lit("GAMES\\SUB"));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  EXPECT_EQ(AsString(CurrentDirectory()), "C:\\Games\\sub");  // names as the host has them
+}
+
+// The shipped installer's drive C: is the host's own root.
+TEST_F(DosPaths, HostRootAsDrive) {
+  drive.WriteFile("Sub/file.txt", "x");
+  TestSetDriveRoot("");
+  ChangeDirectory(Lit("SUB"));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  std::string below = drive.Root() + "/Sub";
+  for (char& ch : below) ch = ch == '/' ? '\\' : ch;
+  EXPECT_EQ(AsString(CurrentDirectory()), "C:" + below);
+
+  std::string upper = "C:" + below + "\\FILE.TXT";
+  for (char& ch : upper) ch = static_cast<char>(UpCase(static_cast<uint8_t>(ch)));
+  EXPECT_EQ(FindEntry(Lit(upper.c_str())), kIoOk);
+}
+
+TEST_F(DosPaths, ChangeDirectory) {
+  drive.MakeDirectory("SUB/DEEP");
+  drive.WriteFile("FILE.TXT", "x");
+  struct Case {
+    const char* from;
+    const char* path;
+    uint16_t code;
+    const char* after;
+  } cases[] = {
+      {"SUB", "", kIoOk, "C:\\SUB"},
+      {"SUB", "C:", kIoOk, "C:\\SUB"},
+      {"SUB", "c:", kIoOk, "C:\\SUB"},
+      {"SUB", "D:", kInvalidDrive, "C:\\SUB"},
+      {"SUB", "a:\\", kInvalidDrive, "C:\\SUB"},
+      {"SUB", "C:\\MISSING", kPathNotFound, "C:\\SUB"},
+      {"SUB", "C:\\FILE.TXT", kPathNotFound, "C:\\SUB"},
+      {"SUB", "DEEP", kIoOk, "C:\\SUB\\DEEP"},
+      {"SUB", "C:\\", kIoOk, "C:\\"},
+      {"SUB", "..\\..\\..", kIoOk, "C:\\"},
+      {"SUB\\DEEP", "C:..", kIoOk, "C:\\SUB"},
+      {"", "c:/sub/deep/", kIoOk, "C:\\SUB\\DEEP"},
+  };
+  for (const Case& c : cases) {
+    ChangeDirectory(Lit("C:\\"));
+    ChangeDirectory(Lit(c.from));
+    ASSERT_EQ(TakeIoError(), kIoOk) << c.from;
+    ChangeDirectory(Lit(c.path));
+    EXPECT_EQ(TakeIoError(), c.code) << c.path;
+    EXPECT_EQ(AsString(CurrentDirectory()), c.after) << c.path;
+  }
+}
+
+TEST_F(DosPaths, MakeDirectory) {
+  drive.WriteFile("FILE.TXT", "x");
+  drive.MakeDirectory("old");
+  struct Case {
+    const char* path;
+    uint16_t code;
+  } cases[] = {
+      {"C:\\GAMES", kIoOk},         {"C:\\GAMES\\New", kIoOk},   {"games", kAccessDenied},
+      {"OLD", kAccessDenied},       {"FILE.TXT", kAccessDenied}, {"C:\\NOPE\\NEW", kPathNotFound},
+      {"D:\\GAMES", kPathNotFound}, {"C:\\", kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    MakeDirectory(Lit(c.path));
+    EXPECT_EQ(TakeIoError(), c.code) << c.path;
+  }
+  EXPECT_TRUE(drive.Exists("GAMES/New"));  // created as given, under the directory found
+}
+
+TEST_F(DosPaths, MakeDirectoryCutsTo127Characters) {
+  std::string path = "C:\\" + std::string(130, 'D');
+  MakeDirectory(Lit(path.c_str()));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  EXPECT_TRUE(drive.Exists(std::string(124, 'D')));
+}
+
+TEST_F(DosPaths, FindEntryCodes) {
+  drive.MakeDirectory("games/sub");
+  drive.WriteFile("games/readme.txt", "x");
+  drive.WriteFile("games/NOTES", "x");
+  drive.WriteFile("games/.hidden", "x");
+  drive.WriteFile("only/.secret.txt", "x");
+  struct Case {
+    const char* path;
+    uint16_t code;
+  } cases[] = {
+      {"C:\\GAMES\\README.TXT", kIoOk},
+      {"GAMES\\readme.txt", kIoOk},
+      {"C:\\GAMES", kIoOk},
+      {"C:\\GAMES\\SUB", kIoOk},
+      {"C:\\GAMES\\MISSING.TXT", kFileNotFound},
+      {"C:\\GAMES\\.HIDDEN", kFileNotFound},
+      {"C:\\NOPE\\README.TXT", kPathNotFound},
+      {"C:\\GAMES\\README.TXT\\X", kPathNotFound},
+      {"D:\\GAMES", kPathNotFound},
+      {"C:", kNoMoreFiles},
+      {"C:\\", kNoMoreFiles},
+      {"C:\\GAMES\\*.TXT", kIoOk},
+      {"C:\\GAMES\\R?ADME.*", kIoOk},
+      {"C:\\GAMES\\*.ZIP", kNoMoreFiles},
+      {"C:\\GAMES\\*", kIoOk},  // NOTES and SUB have no extension
+      {"C:\\ONLY\\*.*", kNoMoreFiles},
+      {"C:\\NOPE\\*.*", kPathNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindEntry(Lit(c.path)), c.code) << c.path;
+  EXPECT_EQ(TakeIoError(), kIoOk);  // unchecked: nothing is kept either
+}
+
+TEST(DosPattern, MatchesFieldByField) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.*", "README", true},
+      {"*.*", "A.TXT", true},
+      {"*", "README", true},
+      {"*", "A.TXT", false},
+      {"A?.TXT", "A.TXT", true},
+      {"A?.TXT", "AB.TXT", true},
+      {"A?.TXT", "ABC.TXT", false},
+      {"?.TXT", "AB.TXT", false},
+      {"*.T*", "x.txt", true},
+      {"DATA.BI?", "DATA.BI_", true},
+      {"DATA.BI?", "DATA.BIN2", false},
+      {"A*B.TXT", "AXYZ.TXT", true},
+      {"README", "README.TXT", false},
+      {"*.", "README", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+}  // namespace
