@@ -23,22 +23,22 @@ enum EntryKind : uint8_t { kDirectoryEntry = 0, kFileEntry = 1 };
 
 #pragma pack(push, 1)
 struct FileEntry {
-  FixedText<79> name;      // relative to the directory current at that point of unpacking
-  int32_t packageOffset;   // sum of the sizes of all earlier file entries; not read by the stub
-  int32_t size;            // bytes of a file entry
-  uint8_t kind;            // EntryKind
+  FixedText<79> name;     // relative to the directory current at that point of unpacking
+  int32_t packageOffset;  // sum of the sizes of all earlier file entries; not read by the stub
+  int32_t size;           // bytes of a file entry
+  uint8_t kind;           // EntryKind
 };
 
 struct ReleaseBlock {
   // Header, read by builders (and only partly by the stub).
   uint8_t signature[16];
-  uint32_t layout;             // kReleaseBlockLayout
-  int32_t tableCapacity;       // rows in table[]
-  int32_t stubImageSize;       // package offset within the installer file
-  int32_t entryCount;          // N, the rows of table[] in use
-  double barStep;              // progress-bar cells per entry (its whole part is used)
-  FixedText<79> viewerName;    // started from the destination at the end
-  uint8_t packageDigest[32];   // SHA-256 of the package, written by the builder; unused here
+  uint32_t layout;            // kReleaseBlockLayout
+  int32_t tableCapacity;      // rows in table[]
+  int32_t stubImageSize;      // package offset within the installer file
+  int32_t entryCount;         // N, the rows of table[] in use
+  double barStep;             // progress-bar cells per entry (its whole part is used)
+  FixedText<79> viewerName;   // started from the destination at the end
+  uint8_t packageDigest[32];  // SHA-256 of the package, written by the builder; unused here
 
   // The fields in their order.
   uint8_t screenImage[kTextBufferBytes];
@@ -60,8 +60,13 @@ extern const ReleaseBlock TheReleaseBlock;
 // tests point it at a block of their own.
 extern const ReleaseBlock* ActiveRelease;
 
-// The displayable releaser name decoded from a releaser field.
+// The displayable releaser name decoded from a releaser field: every one of the ten codes
+// less one, whatever the length byte says, then trailing code-0 characters dropped.
 FixedText<kReleaserFieldLength> ReleaserName(const FixedText<kReleaserFieldLength>& field);
+
+// The releaser field that stores name (its first ten characters): every code plus one,
+// code 1 in each position left over, the length byte 10.
+FixedText<kReleaserFieldLength> EncodeReleaserField(TextView name);
 
 inline const FileEntry& EntryOf(const ReleaseBlock& block, int32_t i) {
   return block.table[i - 1];  // entries are numbered from 1

@@ -1,0 +1,53 @@
+// Startup in its fixed order. Each message is written only once its phase has succeeded.
+#include "installer/startup.h"
+
+#include "installer/release_block.h"
+#include "package/separation.h"
+#include "platform/console.h"
+#include "screen/screen_place.h"
+
+namespace {
+
+struct CursorLines {
+  uint8_t start;
+  uint8_t end;
+};
+
+constexpr CursorLines kCursorShapes[4] = {{0, 7}, {6, 7}, {32, 0}, {4, 7}};
+constexpr uint8_t kCursorHidden = 2;
+constexpr uint8_t kStartupColour = 2;  // green, initials light green
+
+}  // namespace
+
+void SetCursorShape(uint8_t type) {
+  if (type >= 4) return;
+  SetCursorLines(kCursorShapes[type].start, kCursorShapes[type].end);
+}
+
+void WriteHighlighted(TextView message, uint8_t colour) {
+  SetForeground(colour);
+  bool highlightNext = true;
+  for (uint8_t i = 0; i < message.length; ++i) {
+    uint8_t ch = message.chars[i];
+    if (highlightNext) {
+      SetForeground(static_cast<uint8_t>(colour + 8));
+      highlightNext = false;
+    }
+    if (ch == ' ') highlightNext = true;
+    WriteText(ch);
+    if (!highlightNext) SetForeground(colour);
+  }
+}
+
+void RunStartup() {
+  ConsoleStart();
+  SetCursorShape(kCursorHidden);
+  SavedBarPosition = ScreenPlace{43, 8};
+  WriteLineBreak();
+  SeparatePackage(ActiveRelease->stubImageSize);
+  WriteHighlighted(Lit("separated installation package archive from executable..."),
+                   kStartupColour);
+  WriteLineBreak();
+  CheckIndex();
+  WriteHighlighted(Lit("file allocation index read..."), kStartupColour);
+}

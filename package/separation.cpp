@@ -1,0 +1,59 @@
+// Separation copies in blocks whose size comes from what the target already holds, so a
+// pass never depends on a running counter; the index check guards against a truncated
+// package before anything is unpacked.
+#include "package/separation.h"
+
+#include "installer/release_block.h"
+#include "platform/files.h"
+#include "platform/io_check.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr int32_t kCopyBlockBytes = 2048;
+
+// The bytes the file entries take in the package, in table order and back to back.
+int64_t PackageBytesNeeded(const ReleaseBlock& release) {
+  int64_t total = 0;
+  for (int32_t i = 1; i <= release.entryCount; ++i) {
+    const FileEntry& entry = EntryOf(release, i);
+    if (entry.kind != kDirectoryEntry && entry.size > 0) total += entry.size;
+  }
+  return total;
+}
+
+}  // namespace
+
+void SeparatePackage(int32_t offset) {
+  uint8_t buffer[kCopyBlockBytes];
+  RecordFile source;
+  RecordFile target;
+  OpenRecordFile(source, OwnExecutablePath(), 1);
+  SeekRecord(source, offset);
+  int32_t remaining = RecordCount(source) - offset;
+  // A file cut short inside the stub image has no package at all: a short read, not a
+  // negative one.
+  if (remaining < 0) RunError(kShortRead, CallSite::Here());
+  CreateRecordFile(target, Lit(kTempPackageName), 1);
+  do {
+    int32_t chunk = remaining - RecordCount(target);
+    if (chunk >= kCopyBlockBytes) chunk = kCopyBlockBytes;
+    ReadRecords(source, buffer, static_cast<uint16_t>(chunk));
+    WriteRecords(target, buffer, static_cast<uint16_t>(chunk));
+  } while (!AtEnd(source));
+  CloseRecordFile(source);
+  CloseRecordFile(target);
+}
+
+void CheckIndex() {
+  RecordFile file;
+  OpenRecordFile(file, Lit(kTempPackageName), 1);
+  int32_t length = RecordCount(file);
+  if (length == 0) EndProgram(0);
+  // Unpacking would pad a short package with byte 26 and report success; stop it here.
+  if (length < PackageBytesNeeded(*ActiveRelease)) RunError(kShortRead, CallSite::Here());
+  uint8_t indexHeader[2];
+  ReadRecords(file, &indexHeader[0], 1);
+  ReadRecords(file, &indexHeader[1], 1);
+  CloseRecordFile(file);
+}

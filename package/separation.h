@@ -1,0 +1,15 @@
+// Package separation and index check: the package appended behind the stub image is
+// copied out of the installer's own file into the temporary package, which is then checked.
+#pragma once
+
+#include <cstdint>
+
+// Copies bytes offset .. end of the own executable into "TEMPINST.TRV" in the current
+// directory, 2048 bytes at a time. A file shorter than offset ends the program with the
+// short-read code 100; any failing file operation ends it through the run-time error report.
+void SeparatePackage(int32_t offset);
+
+// Opens the temporary package: an empty one ends the program with exit code 0 and no
+// message; one shorter than the table's file entries need ends it with code 100; otherwise
+// reads its leading word and closes it.
+void CheckIndex();

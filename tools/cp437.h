@@ -1,0 +1,16 @@
+// Code page 437, the installer's character set: its glyphs as Unicode, and turning the
+// builder's UTF-8 manifest texts into it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/result.h"
+
+// The Unicode character each code page 437 code is drawn as (0 is drawn blank).
+extern const char32_t kCp437ToUnicode[256];
+
+// The code page 437 bytes of a UTF-8 text; a character that code page 437 lacks, a
+// control character or malformed UTF-8 is an error naming it.
+Result<std::string> Utf8ToCp437(std::string_view utf8);

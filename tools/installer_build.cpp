@@ -1,0 +1,324 @@
+// The build: plan the block from the manifest (checking as it goes), then write the stub
+// copy and the package, hashing the package on the way.
+#include "tools/installer_build.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "tools/cp437.h"
+#include "tools/dos_name.h"
+#include "tools/manifest.h"
+#include "tools/picture_check.h"
+#include "tools/release_block_io.h"
+#include "tools/sha256.h"
+
+namespace {
+
+constexpr uint8_t kLogRowCells = 32;  // the activity-log rows that later cover the lines
+constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
+// Names the installer itself uses while it unpacks.
+constexpr const char* kReservedNames[] = {kTempPackageName, "TEMPUNP.TMP"};
+
+// One piece of the package: a source file, stored plain or word-encoded.
+struct PackagePiece {
+  std::filesystem::path source;
+  bool wordEncoded;
+  long long sourceBytes;
+};
+
+struct Plan {
+  BlockContents block;
+  std::vector<PackagePiece> pieces;
+};
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// A manifest text in code page 437, or an error naming the key.
+Result<std::string> ShownText(const std::string& key, const std::string& utf8) {
+  auto text = Utf8ToCp437(utf8);
+  if (!text.ok()) return Fail(key + " " + Quoted(utf8) + " " + text.error());
+  return text;
+}
+
+// A release-information line must stay within the log row that is drawn over it later.
+Status FitsLogRow(const std::string& key, const std::string& prefix, const std::string& value,
+                  const std::string& utf8) {
+  size_t cells = prefix.size() + value.size();
+  if (cells > kLogRowCells)
+    return Fail(key + " " + Quoted(utf8) + " makes the line \"" + prefix + "...\" " +
+                std::to_string(cells) + " cells long; the log rows that cover it have " +
+                std::to_string(kLogRowCells));
+  return Ok();
+}
+
+// The installed name of a file entry: a word-encoded name ends in "C" instead of "_".
+std::string InstalledName(const std::string& name) {
+  if (!name.empty() && name.back() == '_') return name.substr(0, name.size() - 1) + "C";
+  return name;
+}
+
+Status PlanTexts(const Manifest& manifest, Plan& plan) {
+  auto releaser = ShownText("releaser", manifest.releaser);
+  if (!releaser.ok()) return releaser.failure();
+  if (releaser.value().size() > kReleaserFieldLength)
+    return Fail("releaser " + Quoted(manifest.releaser) + " has " +
+                std::to_string(releaser.value().size()) + " characters; at most " +
+                std::to_string(kReleaserFieldLength));
+  const std::string& name = releaser.value();
+  TextView view{reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint8_t>(name.size())};
+  FixedText<kReleaserFieldLength> field = EncodeReleaserField(view);
+  std::memcpy(plan.block.releaserField.data(), field.chars, kReleaserFieldLength);
+
+  auto date = ShownText("date", manifest.date);
+  if (!date.ok()) return date.failure();
+  if (auto fits = FitsLogRow("date", "date: ", date.value(), manifest.date); !fits.ok())
+    return fits;
+  auto time = ShownText("time", manifest.time);
+  if (!time.ok()) return time.failure();
+  if (auto fits = FitsLogRow("time", "time: ", time.value(), manifest.time); !fits.ok())
+    return fits;
+  plan.block.dateText = date.value();
+  plan.block.timeText = time.value();
+  return Ok();
+}
+
+Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes, Plan& plan) {
+  if (manifest.entries.size() > static_cast<size_t>(capacity))
+    return Fail("the table has " + std::to_string(manifest.entries.size()) +
+                " entries; the stub holds at most " + std::to_string(capacity));
+  // Names present so far in the destination ("") and in each directory entered.
+  std::map<std::string, std::set<std::string>> files;
+  std::set<std::string> directories;
+  std::string current;
+  long long offset = 0;
+  for (size_t i = 0; i < manifest.entries.size(); ++i) {
+    const ManifestEntry& m = manifest.entries[i];
+    std::string where = "entry " + std::to_string(i + 1) + " (" + Quoted(m.name) + ")";
+    auto name = DosName(m.name);
+    if (!name.ok()) return Fail(where + ": the name " + name.error());
+    for (const char* reserved : kReservedNames)
+      if (name.value() == reserved || InstalledName(name.value()) == reserved)
+        return Fail(where + ": the installer uses the name " + std::string(reserved) + " itself");
+    BlockEntry entry{name.value(), static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
+    if (m.kind == kDirectoryEntry) {
+      if (files[""].count(name.value()))
+        return Fail(where + ": a file of that name is already in the destination");
+      directories.insert(name.value());
+      current = name.value();
+    } else {
+      std::string installed = InstalledName(name.value());
+      if (files[current].count(installed) || (current.empty() && directories.count(installed)))
+        return Fail(where + ": " + installed + " is already installed there");
+      files[current].insert(installed);
+      std::error_code error;
+      auto bytes = std::filesystem::file_size(m.source, error);
+      if (error) return Fail(where + ": cannot read " + m.source.string() + ": " + error.message());
+      bool encoded = name.value().back() == '_';
+      long long size = static_cast<long long>(bytes) * (encoded ? 2 : 1);
+      if (size > kLargestSize)
+        return Fail(where + ": " + std::to_string(size) + " bytes in the package; at most " +
+                    std::to_string(kLargestSize));
+      offset += size;
+      if (stubBytes + offset > kLargestSize)
+        return Fail(where + ": the installer would pass " + std::to_string(kLargestSize) +
+                    " bytes, the largest signed 32-bit size");
+      entry.size = static_cast<int32_t>(size);
+      plan.pieces.push_back(PackagePiece{m.source, encoded, static_cast<long long>(bytes)});
+    }
+    plan.block.entries.push_back(entry);
+  }
+  return Ok();
+}
+
+Status PlanViewer(const Manifest& manifest, Plan& plan) {
+  auto viewer = ShownText("viewer", manifest.viewer);
+  if (!viewer.ok()) return viewer.failure();
+  std::string text = viewer.value();
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const BlockEntry& e : plan.block.entries) {
+    if (e.kind == kDirectoryEntry) break;  // later files land in that directory
+    if (text == "\\" + InstalledName(e.name)) {
+      plan.block.viewerName = text;
+      return Ok();
+    }
+  }
+  return Fail("viewer " + Quoted(manifest.viewer) +
+              " must be \"\\\" and the name of a file entry placed directly in the destination "
+              "(before any directory entry)");
+}
+
+Status PlanBarStep(const Manifest& manifest, Plan& plan) {
+  size_t n = plan.block.entries.size();
+  double step = manifest.barStep ? *manifest.barStep : DefaultBarStep(n);
+  if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
+  if (std::fabs(step) >= 32768) return Fail("bar_step " + std::to_string(step) + " is too large");
+  long long cells = BarCellsPerEntry(step) * static_cast<long long>(n);
+  if (cells > 25)
+    return Fail("bar_step " + std::to_string(step) + " x " + std::to_string(n) + " entries gives " +
+                std::to_string(cells) + " progress-bar cells; the bar has 25");
+  plan.block.barStep = step;
+  return Ok();
+}
+
+Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock, bool acceptAnyPicture,
+                   Plan& plan) {
+  plan.block.screenImage = stubBlock.screenImage;
+  if (!manifest.picture) return Ok();
+  const std::string path = manifest.picture->string();
+  auto bytes = ReadWholeFile(path);
+  if (!bytes.ok()) return Fail("picture: " + bytes.error());
+  if (bytes.value().size() != kTextBufferBytes)
+    return Fail("picture " + path + " has " + std::to_string(bytes.value().size()) +
+                " bytes; a screen image has exactly " + std::to_string(kTextBufferBytes));
+  auto problems = PictureProblems(bytes.value());
+  if (!problems.empty() && !acceptAnyPicture) {
+    std::string message = "picture " + path + " does not suit the installer";
+    for (const std::string& p : problems) message += "\n  " + p;
+    return Fail(message + "\n  (--accept-any-picture takes it all the same)");
+  }
+  std::memcpy(plan.block.screenImage.data(), bytes.value().data(), kTextBufferBytes);
+  return Ok();
+}
+
+// Writes and hashes the package behind the stub copy.
+class PackageWriter {
+ public:
+  PackageWriter(int fd, Sha256& hash) : fd_(fd), hash_(hash) {}
+  Status Write(const uint8_t* data, size_t size) {
+    hash_.Add(std::span<const uint8_t>(data, size));
+    return WriteAll(data, size);
+  }
+  Status WriteAll(const uint8_t* data, size_t size) {
+    while (size > 0) {
+      ssize_t n = ::write(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Fail(std::string("cannot write the output: ") + std::strerror(errno));
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+    return Ok();
+  }
+
+ private:
+  int fd_;
+  Sha256& hash_;
+};
+
+Status AppendPiece(const PackagePiece& piece, PackageWriter& writer) {
+  std::ifstream in(piece.source, std::ios::binary);
+  if (!in) return Fail("cannot open " + piece.source.string());
+  std::vector<char> buffer(1 << 16);
+  std::vector<uint8_t> encoded;
+  long long copied = 0;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    size_t got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    copied += static_cast<long long>(got);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
+    Status status = Ok();
+    if (piece.wordEncoded) {  // every byte becomes a word of that value, low byte first
+      encoded.assign(got * 2, 0);
+      for (size_t i = 0; i < got; ++i) encoded[2 * i] = bytes[i];
+      status = writer.Write(encoded.data(), encoded.size());
+    } else {
+      status = writer.Write(bytes, got);
+    }
+    if (!status.ok()) return status;
+  }
+  if (in.bad()) return Fail("cannot read " + piece.source.string());
+  if (copied != piece.sourceBytes)
+    return Fail(piece.source.string() + " changed size while the installer was built");
+  return Ok();
+}
+
+Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const BlockPlace& place,
+                   Plan& plan) {
+  std::filesystem::path folder = request.output.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temporary =
+      (folder / ("." + request.output.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(temporary.data());
+  if (fd < 0)
+    return Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+  auto abandon = [&](Failure failure) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return failure;
+  };
+
+  WriteBlock(stub, place, plan.block);  // the digest follows once the package is written
+  Sha256 hash;
+  PackageWriter writer(fd, hash);
+  if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
+    return abandon(status.failure());
+  for (const PackagePiece& piece : plan.pieces)
+    if (auto status = AppendPiece(piece, writer); !status.ok()) return abandon(status.failure());
+  plan.block.packageDigest = hash.Finish();
+  off_t digestAt = static_cast<off_t>(place.offset + offsetof(ReleaseBlock, packageDigest));
+  if (::pwrite(fd, plan.block.packageDigest.data(), 32, digestAt) != 32)
+    return abandon(Fail(std::string("cannot write the output: ") + std::strerror(errno)));
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0777 & ~mask) != 0 || ::close(fd) != 0) {
+    ::unlink(temporary.c_str());
+    return Fail(std::string("cannot finish the output: ") + std::strerror(errno));
+  }
+  if (std::rename(temporary.c_str(), request.output.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return Fail("cannot write " + request.output.string() + ": " + std::strerror(error));
+  }
+  return Ok();
+}
+
+}  // namespace
+
+double DefaultBarStep(size_t entries) {
+  return entries == 0 ? 0.0 : static_cast<double>(25 / entries);
+}
+
+long long BarCellsPerEntry(double barStep) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10f", barStep);
+  return std::strtoll(text, nullptr, 10);  // stops at the decimal point
+}
+
+Status BuildInstaller(const BuildRequest& request) {
+  auto manifest = ReadManifest(request.manifest);
+  if (!manifest.ok()) return Fail(request.manifest.string() + ": " + manifest.error());
+  auto stub = ReadWholeFile(request.stub.string());
+  if (!stub.ok()) return Fail("stub: " + stub.error());
+  auto place = FindReleaseBlock(stub.value());
+  if (!place.ok()) return Fail("stub " + request.stub.string() + " " + place.error());
+  BlockContents stubBlock = ReadBlock(stub.value(), place.value());
+
+  const Manifest& m = manifest.value();
+  Plan plan;
+  plan.block.stubImageSize = static_cast<int32_t>(stub.value().size());
+  auto inManifest = [&](Status status) {
+    return status.ok() ? status : Fail(request.manifest.string() + ": " + status.error());
+  };
+  if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
+  auto stubBytes = static_cast<long long>(stub.value().size());
+  if (auto s = inManifest(PlanEntries(m, place.value().tableCapacity, stubBytes, plan)); !s.ok())
+    return s;
+  if (auto s = inManifest(PlanViewer(m, plan)); !s.ok()) return s;
+  if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
+  if (auto s = inManifest(PlanPicture(m, stubBlock, request.acceptAnyPicture, plan)); !s.ok())
+    return s;
+  return WriteOutput(request, std::move(stub).value(), place.value(), plan);
+}

@@ -1,0 +1,27 @@
+// `mksfx build`: a manifest and a stub become an installer file, after every invariant the
+// stub relies on but does not check has been checked.
+#pragma once
+
+#include <filesystem>
+
+#include "tools/result.h"
+
+struct BuildRequest {
+  std::filesystem::path manifest;
+  std::filesystem::path output;
+  std::filesystem::path stub;
+  bool acceptAnyPicture = false;  // take a picture that misses the installer's places
+};
+
+// Writes the output through a temporary file in its folder, renamed at the end, so that a
+// failure leaves no output behind; the result is executable and the same inputs give the
+// same bytes.
+Status BuildInstaller(const BuildRequest& request);
+
+// The bar step used when the manifest gives none: the largest whole step with
+// step x entries <= 25.
+double DefaultBarStep(size_t entries);
+
+// The cells per entry that the installer's progress bar derives from a bar step: the value
+// rounded at the tenth decimal, then cut to its whole part.
+long long BarCellsPerEntry(double barStep);

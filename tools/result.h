@@ -1,0 +1,39 @@
+// Errors as values for the builder: a Result holds either a value or a message that says
+// what is wrong and where.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+struct Failure {
+  std::string message;
+};
+
+inline Failure Fail(std::string message) {
+  return Failure{std::move(message)};
+}
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  Result(Failure failure) : state_(std::move(failure)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  const T& value() const& { return std::get<0>(state_); }
+  T& value() & { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  const std::string& error() const { return std::get<1>(state_).message; }
+  Failure failure() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Failure> state_;
+};
+
+// For operations with nothing to return.
+struct Done {};
+using Status = Result<Done>;
+inline Status Ok() {
+  return Done{};
+}
