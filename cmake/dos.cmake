@@ -35,10 +35,11 @@ function(sfx_dos_object_library name dir)
   target_compile_options(${name} PRIVATE ${SFX_DOS_FLAGS})
 endfunction()
 
-# sfx_dos_program(NAME EXE SOURCES file... [LIBS lib...]): the DOS program EXE (in this
-# build folder), from its sources and DOS object libraries, always with platform/dos.
+# sfx_dos_program(NAME EXE [SEALED] SOURCES file... [LIBS lib...]): the DOS program EXE (in
+# this build folder) from its sources and DOS object libraries, always with platform/dos.
+# SEALED: a stub, whose release block gets the file's own length as the package offset.
 function(sfx_dos_program name exe)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SEALED" "" "SOURCES;LIBS" ${ARGN})
   set(objects)
   foreach(lib ${ARG_LIBS} platform_dos)
     list(APPEND objects $<TARGET_OBJECTS:${lib}>)
@@ -49,9 +50,14 @@ function(sfx_dos_program name exe)
   set_target_properties(${name}_elf PROPERTIES LINK_DEPENDS ${SFX_DOS_LINKER_SCRIPT}
                                                OUTPUT_NAME ${name}.elf)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${exe})
+  set(seal)
+  if(ARG_SEALED)
+    set(seal COMMAND sfx-seal ${out})
+  endif()
   add_custom_command(OUTPUT ${out}
                      COMMAND mzhead $<TARGET_FILE:${name}_elf> ${out}
-                     DEPENDS ${name}_elf mzhead
+                     ${seal}
+                     DEPENDS ${name}_elf mzhead $<$<BOOL:${ARG_SEALED}>:sfx-seal>
                      COMMENT "Writing the DOS program ${exe}")
   add_custom_target(${name} ALL DEPENDS ${out})
   set_target_properties(${name} PROPERTIES DOS_EXE ${out})
