@@ -60,3 +60,19 @@ CONF
   rm -rf "$work"
   return $status
 }
+
+# The KEYS.EXE command line for typed text: every character as itself, with {Enter}, {Esc}
+# and {Right} for those keys. dosbox_keys 'C:\DEST{Enter}'.
+dosbox_keys() {
+  local text=$1 out="" i ch
+  for ((i = 0; i < ${#text}; i++)); do
+    ch=${text:i:1}
+    case ${text:i} in
+      "{Enter}"*) out+=" 1C0D"; i=$((i + 6)); continue ;;
+      "{Esc}"*) out+=" 011B"; i=$((i + 4)); continue ;;
+      "{Right}"*) out+=" 4D00"; i=$((i + 6)); continue ;;
+    esac
+    out+=" $(printf '00%02X' "'$ch")"
+  done
+  echo "${out# }"
+}
