@@ -1,0 +1,25 @@
+// The benchmark's release: a generated tree of a few large files and a few thousand small
+// ones, the file table that describes it and the installer file that carries it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "installer/release_block.h"
+
+struct BenchRelease {
+  std::string sourceDirectory;  // host tree: what cp -r and the peers pack
+  std::string installerPath;    // stub filler of kBenchStubImageSize bytes + package
+  int64_t packageBytes;
+  int32_t largeFiles;
+  int32_t smallFiles;
+  int32_t directories;
+};
+
+// Bytes standing in for the stub's image in front of the package.
+constexpr int32_t kBenchStubImageSize = 23264;
+
+// Writes the tree below workDirectory/SRC and the installer workDirectory/INSTALL.EXE, and
+// fills block with the matching table. false (with a message) on a host failure.
+bool MakeBenchRelease(const std::string& workDirectory, int64_t totalBytes, ReleaseBlock& block,
+                      BenchRelease& release);

@@ -1,0 +1,83 @@
+// The unpacking engine: entries in table order, bytes taken strictly sequentially from
+// the temporary package.
+#include "package/unpack.h"
+
+#include "installer/release_block.h"
+#include "package/relative_directory.h"
+#include "package/word_decoder.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "screen/wait_any_key.h"
+
+namespace {
+
+constexpr uint8_t kDisplayLineLength = 78;
+using DisplayLine = FixedText<kDisplayLineLength>;
+
+DisplayLine DisplayLineOf(const FileEntry& entry, TextView destination) {
+  DisplayLine line;
+  Clear(line);
+  if (entry.kind == kFileEntry) {
+    Text relative = RelativeDirectory(destination, CurrentDirectory());
+    Append(line, relative);
+    Append(line, entry.name);
+  } else if (entry.kind == kDirectoryEntry) {
+    Append(line, entry.name);
+    Append(line, static_cast<uint8_t>('\\'));
+  }
+  return line;
+}
+
+// Every directory entry is made directly under the destination, then entered: the entries
+// after it land there.
+void EnterDirectoryEntry(const FileEntry& entry, TextView destination) {
+  ChangeDirectory(destination);
+  if (FindEntry(entry.name) != 0) MakeDirectory(entry.name);
+  ChangeDirectory(entry.name);
+}
+
+void WriteFileEntry(const FileEntry& entry, ByteStream& package) {
+  ByteStream file;
+  CreateByteStream(file, entry.name);
+  for (int32_t k = 1; k <= entry.size; ++k) WriteByte(file, ReadByte(package));
+  CloseByteStream(file);
+
+  const uint8_t length = entry.name.length;
+  if (length > 0 && entry.name.At(length) == '_') {
+    FixedText<kMaxFileNameLength> output;
+    Assign(output, entry.name);
+    output.chars[length - 1] = 'C';
+    DecodeWordFile(entry.name, output);
+  }
+}
+
+}  // namespace
+
+void Unpack(TextView destination, UnpackObserver& observer) {
+  observer.Started();
+  ByteStream package;
+  OpenByteStream(package, Lit(kTempPackageName));
+  const Text startDirectory = CurrentDirectory();
+  ChangeDirectory(destination);
+
+  const ReleaseBlock& release = *ActiveRelease;
+  for (int32_t i = 1; i <= release.entryCount; ++i) {
+    const FileEntry& entry = EntryOf(release, i);
+    // The line describes where the entry lands, so it is built before the entry's work.
+    DisplayLine line = DisplayLineOf(entry, destination);
+    observer.EntryStarting(i, line);
+    if (entry.kind == kDirectoryEntry) {
+      EnterDirectoryEntry(entry, destination);
+    } else {
+      WriteFileEntry(entry, package);
+    }
+    observer.EntryDone(i);
+  }
+  observer.AllDone();
+
+  CloseByteStream(package);
+  ChangeDirectory(startDirectory);
+  EraseFile(Lit(kTempPackageName));  // the relative name resolves in the start directory
+  observer.Finished();
+  WaitAnyKey();
+}
