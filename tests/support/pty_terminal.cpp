@@ -267,7 +267,10 @@ bool PtyTerminal::ReadAvailable(int timeoutMs) {
   int count = 0;
   for (int fd : {masterOpen_ ? master_ : -1, stdoutPipe_, stderrPipe_})
     if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
-  if (count == 0) return false;
+  if (count == 0) {
+    poll(nullptr, 0, timeoutMs);  // nothing left to read: just let the time pass
+    return false;
+  }
   if (poll(fds, count, timeoutMs) <= 0) return false;
   std::string bytes;
   // The master stays open once the program's side has closed: its modes can still be read.
