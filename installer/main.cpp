@@ -1,6 +1,7 @@
 // The stub's entry point: the host terminal becomes the PC console, the release block of
 // this stub's own file is the one the run reads, and startup begins.
 #include "installer/release_block.h"
+#include "installer/sequence.h"
 #include "installer/startup.h"
 #include "platform/host/host_console.h"
 #include "platform/process.h"
@@ -9,6 +10,5 @@ int main() {
   if (!HostConsoleAvailable()) return 1;
   ActiveRelease = &TheReleaseBlock;
   RunStartup();
-  // The installer sequence continues from here once it exists.
-  EndProgram(0);
+  RunInstallerSequence();
 }

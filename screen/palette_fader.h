@@ -7,8 +7,9 @@
 constexpr unsigned kDacEntries = 256;
 constexpr unsigned kFadeSteps = 64;  // components are 6-bit, so 64 steps always finish
 // A bound on each of WaitRetrace's two loops, so that an adapter without a colour status
-// register (where bit 3 never changes) slows a fade down instead of hanging it. A real
-// retrace comes within about 15 000 reads of an ISA port, well inside the bound.
+// register (where bit 3 never changes) slows a fade down instead of hanging it. A frame
+// lasts 14.3 ms, some 14 000 reads at a microsecond per port read: a real retrace always
+// comes within the bound.
 constexpr uint16_t kRetraceWaitReads = 65535;
 
 // Reads all 256 DAC entries into SavedPalette.
