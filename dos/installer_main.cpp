@@ -1,11 +1,11 @@
 // The DOS stub's entry point: the release block of this stub's own file is the one the run
-// reads, and startup begins. The DOS console needs no check: the PC's screen is there.
+// reads; startup and then the installer sequence follow. The PC's screen needs no check.
 #include "installer/release_block.h"
+#include "installer/sequence.h"
 #include "installer/startup.h"
-#include "platform/process.h"
 
 int main() {
   ActiveRelease = &TheReleaseBlock;
   RunStartup();
-  EndProgram(0);
+  RunInstallerSequence();
 }
