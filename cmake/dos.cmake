@@ -35,11 +35,12 @@ function(sfx_dos_object_library name dir)
   target_compile_options(${name} PRIVATE ${SFX_DOS_FLAGS})
 endfunction()
 
-# sfx_dos_program(NAME EXE [SEALED] SOURCES file... [LIBS lib...]): the DOS program EXE (in
-# this build folder) from its sources and DOS object libraries, always with platform/dos.
-# SEALED: a stub, whose release block gets the file's own length as the package offset.
+# sfx_dos_program(NAME EXE [SEALED] [DIRECTORY dir] SOURCES file... [LIBS lib...]): the DOS
+# program EXE (in dir, else this build folder) from its sources and DOS object libraries,
+# always with platform/dos. SEALED: a stub, whose release block gets the file's own length
+# as the package offset.
 function(sfx_dos_program name exe)
-  cmake_parse_arguments(ARG "SEALED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SEALED" "DIRECTORY" "SOURCES;LIBS" ${ARGN})
   set(objects)
   foreach(lib ${ARG_LIBS} platform_dos)
     list(APPEND objects $<TARGET_OBJECTS:${lib}>)
@@ -50,6 +51,9 @@ function(sfx_dos_program name exe)
   set_target_properties(${name}_elf PROPERTIES LINK_DEPENDS ${SFX_DOS_LINKER_SCRIPT}
                                                OUTPUT_NAME ${name}.elf)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${exe})
+  if(ARG_DIRECTORY)
+    set(out ${ARG_DIRECTORY}/${exe})
+  endif()
   set(seal)
   if(ARG_SEALED)
     set(seal COMMAND sfx-seal ${out})

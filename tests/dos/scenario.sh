@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One DOSBox scenario of the DOS programs, each in a fresh folder mounted as C:.
-# scenario.sh NAME PROGRAMS MKSFX WORK: PROGRAMS holds the built .EXE files, MKSFX is the
-# builder, WORK a folder for this scenario's drive.
+# scenario.sh NAME PROGRAMS MKSFX WORK: PROGRAMS holds the tests' DOS programs, MKSFX is the
+# builder (the DOS stub SFXSTUB.EXE beside it), WORK a folder for this scenario's drive.
 set -euo pipefail
 name=$1 programs=$2 mksfx=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,7 +32,7 @@ build_installer() {
   cp "$programs/PROBE.EXE" "$release/probe.exe"
   # Every byte value, in an order that no run of equal bytes hides.
   perl -e 'print map { chr(($_ * 7 + int($_ / 256)) % 256) } 0 .. 19999' >"$release/data.bin"
-  "$mksfx" build "$release/release.toml" -o "$drive/INSTALL.EXE" --stub "$programs/SFXSTUB.EXE"
+  "$mksfx" build "$release/release.toml" -o "$drive/INSTALL.EXE" --target dos
   cp "$programs/KEYS.EXE" "$drive/"
 }
 
@@ -57,7 +57,7 @@ case $name in
 
   bare_stub)
     # Nothing appended: the first message, then exit code 0 and nothing on standard output.
-    cp "$programs/SFXSTUB.EXE" "$drive/"
+    cp "$(dirname "$mksfx")/SFXSTUB.EXE" "$drive/"
     dosbox_run "$drive" $limit "SFXSTUB.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
     expect_exit_code 0
     [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
