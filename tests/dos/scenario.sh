@@ -112,6 +112,22 @@ case $name in
     [[ -e $drive/TEMPINST.TRV ]] || fail "a run-time error cleans nothing up, yet TEMPINST.TRV is gone"
     ;;
 
+  demo_install)
+    # The demo release for DOS, as a releaser tries it: installed, then its viewer left by Esc.
+    build=$(dirname "$(dirname "$mksfx")")
+    cp "$build/demo/INSTALL.EXE" "$programs/KEYS.EXE" "$drive/"
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'C:\DEMO{Enter}  {Esc}')" \
+      "INSTALL.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    demo="$here/../../demo/files"
+    for pair in FILE_ID.DIZ:file_id.diz README.TXT:readme.txt HISTORY.DOC:history.doc \
+      INFO/NOTES.TXT:notes/notes.txt; do
+      cmp "$drive/DEMO/${pair%%:*}" "$demo/${pair#*:}" || fail "${pair%%:*} differs"
+    done
+    cmp "$drive/DEMO/SFXVIEW.EXE" "$programs/SFXVIEW.EXE" || fail "SFXVIEW.EXE differs"
+    [[ ! -e $drive/TEMPINST.TRV ]] || fail "TEMPINST.TRV is left behind"
+    ;;
+
   *)
     fail "no scenario $name"
     ;;
