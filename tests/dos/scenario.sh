@@ -128,6 +128,17 @@ case $name in
     [[ ! -e $drive/TEMPINST.TRV ]] || fail "TEMPINST.TRV is left behind"
     ;;
 
+  final_screen)
+    # What the screen shows at the final key: KEYS captures it when the installer asks for
+    # that key, then gives it.
+    build_installer
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'C:\FINAL{Enter} ') - $(dosbox_keys ' ')" \
+      "INSTALL.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    [[ -f $drive/SCREEN.BIN ]] || fail "no screen captured"
+    "$SCREEN_CHECK" "$drive/SCREEN.BIN" "$PICTURE" || fail "the screen differs from the layout"
+    ;;
+
   *)
     fail "no scenario $name"
     ;;
