@@ -77,19 +77,32 @@ class InstallerRunTest : public ::testing::Test {
 
 TEST_F(InstallerRunTest, SeparatesThePackageAndReportsBothPhases) {
   PtyTerminal terminal;
-  ExitStatus status = Run(installer_, terminal);
+  PtyOptions options;
+  options.captureOutput = true;
+  options.workingDirectory = run_.Path().string();
+  ASSERT_TRUE(terminal.Start({installer_}, options)) << terminal.Error();
+  ASSERT_TRUE(terminal.WaitForText("destination"));
 
-  ASSERT_TRUE(status.ended);
-  EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(terminal.StandardOutput(), "");
-  EXPECT_EQ(run_.Read("TEMPINST.TRV"), package_);
-  ScreenReplay screen(terminal.Received());
+  // The two lines as first drawn, before the fade to the picture dims them.
+  const std::string& received = terminal.Received();
+  size_t end = received.find("ead...");  // the initial "r" has a colour of its own
+  ASSERT_NE(end, std::string::npos);
+  ScreenReplay screen(received.substr(0, end + 6));
   EXPECT_EQ(screen.RowText(1), "");
   EXPECT_EQ(screen.RowText(2), kFirstLine);
   EXPECT_EQ(Highlights(screen, 2, kFirstLine.size()),
             "BnnnnnnnnnBnnnnnnnnnnnnBnnnnnnnBnnnnnnnBnnnnBnnnnnnnnnnnn");
   EXPECT_EQ(screen.RowText(3), kSecondLine);
   EXPECT_EQ(Highlights(screen, 3, kSecondLine.size()), "BnnnnBnnnnnnnnnnBnnnnnBnnnnnn");
+  EXPECT_EQ(run_.Read("TEMPINST.TRV"), package_);
+
+  // Esc at the prompt ends the run cleanly.
+  terminal.Press(TerminalKey::kEsc);
+  ExitStatus status = terminal.WaitForExit();
+  ASSERT_TRUE(status.ended);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(terminal.StandardOutput(), "");
+  EXPECT_FALSE(run_.Exists("TEMPINST.TRV"));
   EXPECT_FALSE(terminal.AltScreen());  // the terminal is given back
 }
 
