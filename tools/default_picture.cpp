@@ -187,7 +187,7 @@ void DrawGlitter(Pixels& p) {
     int half = 4 + (row - kHorizonRow);
     int y = (row - 1) * 2 + (row % 2);
     for (int x = kSunX - half; x <= kSunX + half; ++x)
-      if ((x + row * 3) % 5 != 0) p.Set(x, y, row < 15 ? 15 : 14);
+      if ((x + row * 3) % 4 < 2) p.Set(x, y, row < 15 ? 15 : row < 18 ? 14 : 12);
   }
 }
 
