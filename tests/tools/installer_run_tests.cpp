@@ -77,20 +77,24 @@ class InstallerRunTest : public ::testing::Test {
 
 TEST_F(InstallerRunTest, SeparatesThePackageAndReportsBothPhases) {
   PtyTerminal terminal;
-  ExitStatus status = Run(installer_, terminal);
+  PtyOptions options;
+  options.workingDirectory = run_.Path().string();
+  ASSERT_TRUE(terminal.Start({installer_}, options)) << terminal.Error();
 
-  ASSERT_TRUE(status.ended);
-  EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(terminal.StandardOutput(), "");
-  EXPECT_EQ(run_.Read("TEMPINST.TRV"), package_);
-  ScreenReplay screen(terminal.Received());
-  EXPECT_EQ(screen.RowText(1), "");
-  EXPECT_EQ(screen.RowText(2), kFirstLine);
+  // The lines stay on the screen while the installer fades it out for its picture.
+  ASSERT_TRUE(terminal.WaitForText(kSecondLine)) << terminal.ScreenText();
+  EXPECT_EQ(terminal.RowText(1), "");
+  EXPECT_EQ(terminal.RowText(2), kFirstLine);
+  EXPECT_EQ(terminal.RowText(3), kSecondLine);
+  // Their colours as first drawn, before the fade dims them.
+  ScreenReplay screen(terminal.Received(), "ead...");
   EXPECT_EQ(Highlights(screen, 2, kFirstLine.size()),
             "BnnnnnnnnnBnnnnnnnnnnnnBnnnnnnnBnnnnnnnBnnnnBnnnnnnnnnnnn");
-  EXPECT_EQ(screen.RowText(3), kSecondLine);
   EXPECT_EQ(Highlights(screen, 3, kSecondLine.size()), "BnnnnBnnnnnnnnnnBnnnnnBnnnnnn");
-  EXPECT_FALSE(terminal.AltScreen());  // the terminal is given back
+
+  // The first line stands for a finished copy: the temporary package holds exactly the
+  // appended bytes (the installer goes on to its prompt; the terminal's end stops it).
+  EXPECT_EQ(run_.Read("TEMPINST.TRV"), package_);
 }
 
 TEST_F(InstallerRunTest, TheBareStubEndsQuietlyAfterTheFirstLine) {

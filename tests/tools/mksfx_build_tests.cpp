@@ -41,7 +41,7 @@ std::string Content(size_t bytes, unsigned seed) {
 }
 
 // A manifest's text: the release values, extra top-level lines, then the entry tables.
-struct ManifestSpec {
+struct ManifestValues {
   std::string releaser = "TESTER";
   std::string date = "11-10-97";
   std::string time = "00:58";
@@ -79,9 +79,9 @@ class MksfxBuildTest : public ::testing::Test {
     }
   }
 
-  ToolRun Build(const ManifestSpec& spec, const std::string& output = "out/INSTALL.EXE",
+  ToolRun Build(const ManifestValues& values, const std::string& output = "out/INSTALL.EXE",
                 std::vector<std::string> more = {}) {
-    folder_.Write("release.toml", spec.Text());
+    folder_.Write("release.toml", values.Text());
     std::filesystem::create_directories(folder_.Path("out"));
     std::vector<std::string> argv = {MKSFX, "build", folder_.Path("release.toml").string(), "-o",
                                      folder_.Path(output).string()};
@@ -101,7 +101,7 @@ class MksfxBuildTest : public ::testing::Test {
   TempFolder folder_;
   std::string stub_;
   std::string thisBuildsPackage_;
-  ManifestSpec thisBuild_;
+  ManifestValues thisBuild_;
 };
 
 TEST_F(MksfxBuildTest, WritesTheStubWithItsBlockThenThePackage) {
@@ -156,24 +156,24 @@ TEST_F(MksfxBuildTest, TheSameInputsGiveTheSameBytes) {
 }
 
 TEST_F(MksfxBuildTest, TheDefaultBarStepCountsEntriesOfBothKinds) {
-  ManifestSpec spec = thisBuild_;
-  spec.extra = "";
-  ASSERT_EQ(Build(spec).exitCode, 0);
+  ManifestValues values = thisBuild_;
+  values.extra = "";
+  ASSERT_EQ(Build(values).exitCode, 0);
   EXPECT_EQ(BlockOf(folder_.Read("out/INSTALL.EXE")).barStep, 4.0);  // 6 x 4 <= 25
 
-  spec.entries.push_back(DirectoryEntryToml("EXTRA"));
-  ASSERT_EQ(Build(spec).exitCode, 0);
+  values.entries.push_back(DirectoryEntryToml("EXTRA"));
+  ASSERT_EQ(Build(values).exitCode, 0);
   EXPECT_EQ(BlockOf(folder_.Read("out/INSTALL.EXE")).barStep, 3.0);  // 7 x 3 <= 25
 }
 
 TEST_F(MksfxBuildTest, DirectoriesTakeNoBytesAndWordEncodedFilesTakeTwoPerByte) {
   folder_.Write("files/readme.txt", "hello");
   folder_.Write("files/data.bic", std::string("ab\0\xFF", 4));
-  ManifestSpec spec;
-  spec.viewer = "\\readme.txt";
-  spec.entries = {FileEntryToml("readme.txt", "files/readme.txt"), DirectoryEntryToml("sub"),
-                  FileEntryToml("data.bi_", "files/data.bic")};
-  ToolRun run = Build(spec);
+  ManifestValues values;
+  values.viewer = "\\readme.txt";
+  values.entries = {FileEntryToml("readme.txt", "files/readme.txt"), DirectoryEntryToml("sub"),
+                    FileEntryToml("data.bi_", "files/data.bic")};
+  ToolRun run = Build(values);
   ASSERT_EQ(run.exitCode, 0) << run.standardError;
 
   const std::string installer = folder_.Read("out/INSTALL.EXE");
@@ -203,9 +203,9 @@ TEST_F(MksfxBuildTest, APictureReplacesTheBuiltInOne) {
   picture[0] = static_cast<char>(178);  // other art, still a fine picture
   picture[1] = 0x2E;
   folder_.Write("screen.bin", picture);
-  ManifestSpec spec = thisBuild_;
-  spec.extra += "picture = \"screen.bin\"\n";
-  ASSERT_EQ(Build(spec).exitCode, 0);
+  ManifestValues values = thisBuild_;
+  values.extra += "picture = \"screen.bin\"\n";
+  ASSERT_EQ(Build(values).exitCode, 0);
   auto image = BlockOf(folder_.Read("out/INSTALL.EXE")).screenImage;
   EXPECT_EQ(std::string(image.begin(), image.end()), picture);
 }
@@ -214,15 +214,15 @@ TEST_F(MksfxBuildTest, APictureThatMissesTheMarkersNeedsTheFlag) {
   std::string picture = TempFolder::ReadFileBytes(DEFAULT_PICTURE);
   picture[((10 - 1) * 80 + 40 - 1) * 2] = 'o';  // the "user input" marker
   folder_.Write("screen.bin", picture);
-  ManifestSpec spec = thisBuild_;
-  spec.extra += "picture = \"screen.bin\"\n";
+  ManifestValues values = thisBuild_;
+  values.extra += "picture = \"screen.bin\"\n";
 
-  ToolRun refused = Build(spec);
+  ToolRun refused = Build(values);
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_THAT(refused.standardError, HasSubstr("the marker \"user input\" at (40,10)"));
   EXPECT_FALSE(folder_.Exists("out/INSTALL.EXE"));
 
-  ToolRun accepted = Build(spec, "out/INSTALL.EXE", {"--accept-any-picture"});
+  ToolRun accepted = Build(values, "out/INSTALL.EXE", {"--accept-any-picture"});
   ASSERT_EQ(accepted.exitCode, 0) << accepted.standardError;
   auto image = BlockOf(folder_.Read("out/INSTALL.EXE")).screenImage;
   EXPECT_EQ(std::string(image.begin(), image.end()), picture);
@@ -233,11 +233,11 @@ TEST_F(MksfxBuildTest, APictureThatMissesTheMarkersNeedsTheFlag) {
 TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
   struct Refusal {
     const char* what;
-    std::function<void(ManifestSpec&, TempFolder&)> arrange;
+    std::function<void(ManifestValues&, TempFolder&)> arrange;
     const char* message;
   };
   auto withPicture = [](std::string bytes) {
-    return [bytes](ManifestSpec& s, TempFolder& f) {
+    return [bytes](ManifestValues& s, TempFolder& f) {
       f.Write("screen.bin", bytes);
       s.extra += "picture = \"screen.bin\"\n";
     };
@@ -246,75 +246,75 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
   noMarkers[((12 - 1) * 80 + 60 - 1) * 2 + 1] = 0x0C;  // "done!" marker not idle
   const Refusal refusals[] = {
       {"an entry name that is no 8.3 name",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz");
        },
        "entry 2 (\"FILE_ID.DIZZ\"): the name is not an MS-DOS 8.3 name"},
       {"a device name",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          s.entries.insert(s.entries.begin(), DirectoryEntryToml("aux"));
        },
        "entry 1 (\"aux\"): the name is the MS-DOS device name AUX"},
       {"the installer's own temporary name",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          s.entries[0] = FileEntryToml("tempinst.trv", "files/torven.txt");
        },
        "entry 1 (\"tempinst.trv\"): the installer uses the name TEMPINST.TRV itself"},
       {"a name installed twice in one place",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(FileEntryToml("file_id.pcb", "files/file_id.pcb"));
        },
        "entry 7 (\"file_id.pcb\"): FILE_ID.PCB is already installed there"},
       {"a releaser of eleven characters",
-       [](ManifestSpec& s, TempFolder&) { s.releaser = "ELEVENCHARS"; },
+       [](ManifestValues& s, TempFolder&) { s.releaser = "ELEVENCHARS"; },
        "releaser \"ELEVENCHARS\" has 11 characters; at most 10"},
       {"a releaser code page 437 cannot show",
-       [](ManifestSpec& s, TempFolder&) { s.releaser = "EURO \xE2\x82\xAC"; }, "releaser \"EURO"},
+       [](ManifestValues& s, TempFolder&) { s.releaser = "EURO \xE2\x82\xAC"; }, "releaser \"EURO"},
       {"a date line longer than a log row",
-       [](ManifestSpec& s, TempFolder&) { s.date = "Tuesday, the 11th of October"; },
+       [](ManifestValues& s, TempFolder&) { s.date = "Tuesday, the 11th of October"; },
        "date \"Tuesday, the 11th of October\" makes the line \"date: ...\" 34 cells long"},
       {"a time line longer than a log row",
-       [](ManifestSpec& s, TempFolder&) { s.time = "two minutes to one at night!!"; },
+       [](ManifestValues& s, TempFolder&) { s.time = "two minutes to one at night!!"; },
        "time \"two minutes to one at night!!\" makes the line"},
       {"a bar step too large for the table",
-       [](ManifestSpec& s, TempFolder&) { s.extra = "bar_step = 4.99999999999\n"; },
+       [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = 4.99999999999\n"; },
        "entries gives 30 progress-bar cells; the bar has 25"},
       {"a bar step that is no number",
-       [](ManifestSpec& s, TempFolder&) { s.extra = "bar_step = nan\n"; },
+       [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = nan\n"; },
        "bar_step must be a finite number"},
       {"a viewer that no entry installs",
-       [](ManifestSpec& s, TempFolder&) { s.viewer = "\\VIEW.EXE"; },
+       [](ManifestValues& s, TempFolder&) { s.viewer = "\\VIEW.EXE"; },
        "viewer \"\\VIEW.EXE\" must be"},
       {"a viewer without its backslash",
-       [](ManifestSpec& s, TempFolder&) { s.viewer = "TRV-INFO.EXE"; },
+       [](ManifestValues& s, TempFolder&) { s.viewer = "TRV-INFO.EXE"; },
        "viewer \"TRV-INFO.EXE\" must be"},
       {"a viewer inside a directory",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          s.entries.insert(s.entries.end() - 1, DirectoryEntryToml("BIN"));
        },
        "viewer \"\\TRV-INFO.EXE\" must be"},
       {"a viewer that is a directory",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          s.viewer = "\\DOCS";
          s.entries.push_back(DirectoryEntryToml("DOCS"));
        },
        "viewer \"\\DOCS\" must be"},
       {"more entries than the stub holds",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          for (int i = 0; i < 250; ++i)
            s.entries.push_back(DirectoryEntryToml("D" + std::to_string(i)));
          s.extra = "bar_step = 0.0\n";
        },
        "the table has 256 entries; the stub holds at most 255"},
       {"an entry beyond signed 32 bits",
-       [](ManifestSpec& s, TempFolder& f) {
+       [](ManifestValues& s, TempFolder& f) {
          f.Write("files/huge.bin", "");
          std::filesystem::resize_file(f.Path("files/huge.bin"), 2147483648u);  // sparse
          s.entries[4] = FileEntryToml("TRV-APP.EXE", "files/huge.bin");
        },
        "entry 5 (\"TRV-APP.EXE\"): 2147483648 bytes in the package; at most 2147483647"},
       {"a package beyond signed 32 bits",
-       [](ManifestSpec& s, TempFolder& f) {
+       [](ManifestValues& s, TempFolder& f) {
          f.Write("files/big.bin", "");
          std::filesystem::resize_file(f.Path("files/big.bin"), 1100000000u);
          s.entries[3] = FileEntryToml("FILE_ID.ANS", "files/big.bin");
@@ -326,35 +326,37 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
       {"a picture without the idle markers", withPicture(noMarkers),
        "the marker \"done!\" at (60,12) is not character 254 in 04h"},
       {"a missing source",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          s.entries[2] = FileEntryToml("FILE_ID.PCB", "files/gone.pcb");
        },
        "entry 3 (\"FILE_ID.PCB\"): cannot read"},
-      {"a missing key", [](ManifestSpec& s, TempFolder&) { s.extra = "viewer = 'x'\n"; }, "line"},
-      {"an unknown key", [](ManifestSpec& s, TempFolder&) { s.extra = "barstep = 4.0\n"; },
+      {"a missing key", [](ManifestValues& s, TempFolder&) { s.extra = "viewer = 'x'\n"; }, "line"},
+      {"an unknown key", [](ManifestValues& s, TempFolder&) { s.extra = "barstep = 4.0\n"; },
        "unknown key \"barstep\" (line 5)"},
       {"a value of the wrong type",
-       [](ManifestSpec& s, TempFolder&) { s.extra = "bar_step = \"4\"\n"; },
+       [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = \"4\"\n"; },
        "\"bar_step\" must be a number"},
       {"an unknown kind",
-       [](ManifestSpec& s, TempFolder&) { s.entries.push_back("name = \"X\"\nkind = \"link\"\n"); },
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.push_back("name = \"X\"\nkind = \"link\"\n");
+       },
        "entry 7 (\"X\"): kind must be \"file\" or \"directory\""},
       {"a directory with a source",
-       [](ManifestSpec& s, TempFolder&) {
+       [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(DirectoryEntryToml("X") + "source = \"a\"\n");
        },
        "entry 7 (\"X\"): a directory entry has no source"},
       {"a file without a source",
-       [](ManifestSpec& s, TempFolder&) { s.entries.push_back("name = \"X\"\n"); },
+       [](ManifestValues& s, TempFolder&) { s.entries.push_back("name = \"X\"\n"); },
        "entry 7 (\"X\"): \"source\" is missing"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
-    ManifestSpec spec = thisBuild_;
-    r.arrange(spec, folder_);
+    ManifestValues values = thisBuild_;
+    r.arrange(values, folder_);
     std::filesystem::remove_all(folder_.Path("out"));
 
-    ToolRun run = Build(spec);
+    ToolRun run = Build(values);
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.standardError, HasSubstr("mksfx build: "));
@@ -382,9 +384,9 @@ TEST_F(MksfxBuildTest, AFileThatIsNoStubIsRefused) {
 
 TEST_F(MksfxBuildTest, AFailedBuildLeavesAnEarlierInstallerAlone) {
   folder_.Write("out/INSTALL.EXE", "earlier");
-  ManifestSpec spec = thisBuild_;
-  spec.releaser = "FAR TOO LONG A NAME";
-  EXPECT_EQ(Build(spec).exitCode, 1);
+  ManifestValues values = thisBuild_;
+  values.releaser = "FAR TOO LONG A NAME";
+  EXPECT_EQ(Build(values).exitCode, 1);
   EXPECT_EQ(folder_.Read("out/INSTALL.EXE"), "earlier");
 }
 

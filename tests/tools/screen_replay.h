@@ -1,6 +1,6 @@
-// The screen a program showed just before it gave the terminal back: everything it wrote
-// up to leaving the alternate screen, replayed in a fresh libvterm. Startup ends the stub
-// within milliseconds, so its lines are gone from the live terminal by the time a test looks.
+// The screen a program showed at some point of its output: what it wrote up to there,
+// replayed in a fresh libvterm. A program that ends within milliseconds, or one that soon
+// fades its colours, has changed the live terminal by the time a test looks.
 #pragma once
 
 #include <vterm.h>
@@ -14,14 +14,20 @@ struct ReplayedCell {
 
 class ScreenReplay {
  public:
-  explicit ScreenReplay(const std::string& received) {
+  // Up to the end of the first `until` in the output; by default up to leaving the
+  // alternate screen at the end.
+  explicit ScreenReplay(const std::string& received, const std::string& until = "") {
     vterm_ = vterm_new(25, 80);
     vterm_set_utf8(vterm_, 1);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
-    size_t leave = received.rfind("\x1b[?1049l");
-    std::string shown = received.substr(0, leave);
+    size_t end = received.rfind("\x1b[?1049l");
+    if (!until.empty()) {
+      size_t at = received.find(until);
+      end = at == std::string::npos ? received.size() : at + until.size();
+    }
+    std::string shown = received.substr(0, end);
     vterm_input_write(vterm_, shown.data(), shown.size());
   }
   ~ScreenReplay() { vterm_free(vterm_); }
