@@ -1,17 +1,21 @@
 # The DOS build: the same compiler makes 16-bit real-mode code for a 386 (-m16), linked into
 # one 64 KB segment (platform/dos/dos.ld) and written as an .EXE by tools/mzhead.
 
-# The logic's DOS flags: small code, no unwinding tables, no floating-point registers, the
-# first three arguments in registers. The file table is sized to keep the stub small.
+# The code the DOS programs are made of: small, no unwinding tables, no floating-point
+# registers, the first three arguments in registers and the callee popping the rest. The
+# link optimises across the files too (-flto), so these flags go to the link as well.
+set(SFX_DOS_CODE_FLAGS -m16 -march=i386 -Os -fno-pic -fno-pie -mregparm=3 -mrtd
+    -mpreferred-stack-boundary=2 -mgeneral-regs-only)
+# The file table is sized to keep the stub small.
 set(SFX_DOS_TABLE_CAPACITY 32)
-set(SFX_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+set(SFX_DOS_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -ffreestanding -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fno-stack-protector -fno-pic -fno-pie -mregparm=3 -mpreferred-stack-boundary=2
-    -mgeneral-regs-only -ffunction-sections -fdata-sections
+    -fno-stack-protector -ffunction-sections -fdata-sections
     -DRELEASE_TABLE_CAPACITY=${SFX_DOS_TABLE_CAPACITY})
 set(SFX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
-set(SFX_DOS_LINK_FLAGS -m16 -nostdlib -static -no-pie -Wl,-m,elf_i386
-    -Wl,-T,${SFX_DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
+set(SFX_DOS_LINK_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -nostdlib -static -no-pie -Wl,-m,elf_i386
+    -Wl,-T,${SFX_DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none
+    -Wl,--no-warn-rwx-segments)
 
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_FLAGS "-m16 -ffreestanding")
@@ -24,10 +28,14 @@ if(NOT SFX_DOS_COMPILER)
                   "scripts/install-deps.sh installs what is needed.")
 endif()
 
-# sfx_dos_object_library(NAME DIR [EXCLUDE file...]): DIR's .cpp files built for DOS.
+# sfx_dos_object_library(NAME DIR [EXCLUDE file...] [ONLY file...]): DIR's .cpp files (or
+# just the ONLY ones) built for DOS.
 function(sfx_dos_object_library name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;ONLY" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(ARG_ONLY)
+    list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_SOURCE_DIR}/${dir}/ OUTPUT_VARIABLE sources)
+  endif()
   foreach(ex ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
   endforeach()

@@ -4,10 +4,11 @@
 #include "platform/dos/dos_program.h"
 #include "platform/dos/far_memory.h"
 
+// Also stored by the handlers' assembly, which the optimiser does not see.
 extern "C" {
-volatile uint8_t BreakNoted;
-volatile uint8_t DeviceErrorSeen;
-volatile uint8_t LastDeviceError;
+__attribute__((used)) volatile uint8_t BreakNoted;
+__attribute__((used)) volatile uint8_t DeviceErrorSeen;
+__attribute__((used)) volatile uint8_t LastDeviceError;
 }
 
 namespace {

@@ -5,8 +5,9 @@
 
 static_assert(sizeof(Registers) == 16, "the offsets below follow the fields");
 
+// Used by the assembly alone.
 extern "C" uint32_t SavedStackPointer;
-uint32_t SavedStackPointer;
+__attribute__((used)) uint32_t SavedStackPointer;
 
 #define SFX_INTERRUPT_CALL(name, vector) \
   ".section .text." #name                \

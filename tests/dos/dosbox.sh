@@ -49,9 +49,10 @@ CONF
     printf 'exit\r\n'
   } >"$drive/RUNTEST.BAT"
   local status=0
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "$limit" \
+  # DOSBox writes a configuration of its own under HOME: keep it in the scratch folder.
+  HOME="$work" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout "$limit" \
     dosbox -conf "$work/dosbox.conf" -c "mount c \"$drive\"" -c "c:" -c "call RUNTEST.BAT" \
-    >"$work/dosbox.log" 2>&1 || status=$?
+    </dev/null >"$work/dosbox.log" 2>&1 || status=$?
   rm -f "$drive/RUNTEST.BAT"
   if ((status == 124)); then
     echo "DOSBox did not finish within $limit seconds; its log:" >&2

@@ -15,11 +15,12 @@
 
 extern "C" char __stack_top[];
 
+// Shared with the hook's assembly, which the optimiser does not see.
 extern "C" {
-uint32_t PreviousKeyboardHandler;
-uint8_t SnapshotArmed;
-uint16_t CallerStackSegment;
-uint32_t CallerStackPointer;
+__attribute__((used)) uint32_t PreviousKeyboardHandler;
+__attribute__((used)) uint8_t SnapshotArmed;
+__attribute__((used)) uint16_t CallerStackSegment;
+__attribute__((used)) uint32_t CallerStackPointer;
 void KeyboardHook();
 }
 
