@@ -98,6 +98,18 @@ case $name in
     [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
     ;;
 
+  retry_prompt)
+    # A destination that cannot be made (its parent is missing) brings the prompt back; Esc
+    # there ends the run with nothing made.
+    build_installer
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'C:\NO\DEST{Enter}{Esc}')" \
+      "INSTALL.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    [[ ! -e $drive/NO ]] || fail "a directory was made"
+    [[ ! -e $drive/TEMPINST.TRV ]] || fail "TEMPINST.TRV is left behind"
+    [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
+    ;;
+
   truncated)
     # The last bytes of the package missing: the index check stops with a short read.
     build_installer
