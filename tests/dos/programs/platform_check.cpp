@@ -264,6 +264,43 @@ void CheckConsole() {
   ClearScreen();
 }
 
+// A DOS that meets a device error: it raises INT 24h as DOS does (AH: fail allowed, DI: the
+// error, here 2 "drive not ready"), keeps the handler's answer, and fails the call with 83.
+extern "C" {
+__attribute__((used)) uint8_t criticalErrorAnswer;
+void DosWithDeviceError();
+}
+asm(".section .text.dos_with_device_error,\"ax\",@progbits\n"
+    ".code16\n"
+    "DosWithDeviceError:\n"
+    "  pushw %di\n"
+    "  movw $2, %di\n"
+    "  movb $0x08, %ah\n"
+    "  int $0x24\n"
+    "  movb %al, %cs:criticalErrorAnswer\n"
+    "  popw %di\n"
+    "  movw $83, %ax\n"
+    "  sti\n"
+    "  stc\n"
+    "  lretw $2\n"
+    ".code16gcc\n"
+    ".previous\n");
+
+void CheckDeviceErrors() {
+  constexpr uint16_t kDosVector = 0x21 * 4;
+  uint32_t dos = FarLong(0, kDosVector);
+  FarStoreLong(0, kDosVector,
+               static_cast<uint32_t>(ProgramSegment()) << 16 |
+                   static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosWithDeviceError)));
+  uint16_t code = Unchecked([] {
+    RecordFile f;
+    OpenRecordFile(f, Lit("A:\\FILE.BIN"), 1);
+  });
+  FarStoreLong(0, kDosVector, dos);
+  Number("the critical-error handler answers fail", criticalErrorAnswer, 3);
+  Number("drive not ready is 152", code, 152);
+}
+
 bool CommandLineIs(const char* word) {
   uint8_t length = FarByte(ProgramSegmentPrefix, 0x80);
   uint8_t at = 0;
@@ -290,6 +327,7 @@ int main() {
   CheckNames();
   CheckDirectories();
   CheckProcesses();
+  CheckDeviceErrors();
   CheckConsole();
   Put(Lit("end"));
   EndLine();
