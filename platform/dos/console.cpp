@@ -3,6 +3,7 @@
 // INT 16h. The BIOS cursor follows the console's after every call that moves it.
 #include "platform/console.h"
 
+#include "platform/dos/cursor_shape.h"
 #include "platform/dos/dos_program.h"
 #include "platform/dos/far_memory.h"
 #include "platform/dos/interrupts.h"
@@ -24,8 +25,11 @@ struct ConsoleState {
   uint8_t attribute;
   bool scanOwed;  // a 0 was read; the next read returns owedScan
   uint8_t owedScan;
+  bool started;
+  uint16_t startCursorLines;  // start line << 8 | end line, as INT 10h takes them
+  uint16_t cursorLines;
 };
-ConsoleState console = {1, 1, 0x07, false, 0};
+ConsoleState console = {1, 1, 0x07, false, 0, false, 0, 0};
 
 uint16_t CellOffset(uint8_t column, uint8_t row) {
   return static_cast<uint16_t>(((row - 1) * kScreenColumns + (column - 1)) * 2);
@@ -131,6 +135,9 @@ void ConsoleStart() {
   CallVideoBios(cursor);
   uint8_t row = static_cast<uint8_t>(High(cursor.dx) + 1);
   uint8_t column = static_cast<uint8_t>(Low(cursor.dx) + 1);
+  console.startCursorLines = cursor.cx;
+  console.cursorLines = cursor.cx;
+  console.started = true;
   console.row = row <= kScreenRows ? row : kScreenRows;
   console.column = column <= kScreenColumns ? column : kScreenColumns;
   uint8_t under =
@@ -218,5 +225,14 @@ uint8_t TakeKey() {
 
 void SetCursorLines(uint8_t start, uint8_t end) {
   SettleTextBuffer();
-  VideoCall(0x0100, 0, Word(start, end), 0);
+  console.cursorLines = Word(start, end);
+  VideoCall(0x0100, 0, console.cursorLines, 0);
+}
+
+void ShowStartCursorShape() {
+  if (console.started) VideoCall(0x0100, 0, console.startCursorLines, 0);
+}
+
+void ShowProgramCursorShape() {
+  if (console.started) VideoCall(0x0100, 0, console.cursorLines, 0);
 }

@@ -1,5 +1,6 @@
-// Ending the program: the text memory gets what was stored through TextBuffer, the
-// interrupt vectors are given back, and DOS ends the process with the exit code.
+// Ending the program: the text memory gets what was stored through TextBuffer, the cursor
+// shape and the interrupt vectors are given back, and DOS ends the process with the code.
+#include "platform/dos/cursor_shape.h"
 #include "platform/dos/dos_program.h"
 #include "platform/dos/interrupts.h"
 #include "platform/dos/text_memory.h"
@@ -7,6 +8,7 @@
 
 void EndProgram(uint8_t code) {
   SettleTextBuffer();
+  ShowStartCursorShape();
   RemoveInterruptHandlers();
   Registers r{};
   r.ax = Word(0x4C, code);

@@ -1,6 +1,7 @@
 // Running another program (INT 21h 4Bh): the program's memory is first shrunk to its one
-// segment so the child gets the rest, and the Ctrl-Break and critical-error handlers are
-// taken down while it runs, so the child meets DOS as it was.
+// segment so the child gets the rest, and the cursor shape, the Ctrl-Break and the
+// critical-error handlers are DOS's own while it runs, so the child meets DOS as it was.
+#include "platform/dos/cursor_shape.h"
 #include "platform/dos/dos_call.h"
 #include "platform/dos/dos_program.h"
 #include "platform/dos/text_memory.h"
@@ -60,8 +61,10 @@ uint16_t RunProgram(TextView path, TextView commandLine) {
   r.ax = 0x4B00;
   r.dx = Near(program.chars);
   r.bx = Near(&parameters);
+  ShowStartCursorShape();
   RemoveInterruptHandlers();
   bool started = DosCallSucceeded(r);
   InstallInterruptHandlers();
+  ShowProgramCursorShape();
   return started ? 0 : r.ax;
 }

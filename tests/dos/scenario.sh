@@ -65,10 +65,20 @@ case $name in
 
   complete_install)
     # Typed relative and in lower case: the destination expands to C:\DEST and is made.
+    # PROBE also runs before and after the installer: the cursor shape that DOS had is the
+    # one the viewer and the DOS prompt get back.
     build_installer
-    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "INSTALL.EXE > OUT.TXT" \
-      "$(dosbox_exit_code_lines)"
+    cp "$programs/PROBE.EXE" "$drive/"
+    dosbox_run "$drive" $limit "PROBE.EXE" "ren VIEWED.TXT BEFORE.TXT" \
+      "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "INSTALL.EXE > OUT.TXT" \
+      "$(dosbox_exit_code_lines)" "ren VIEWED.TXT DURING.TXT" "PROBE.EXE" "ren VIEWED.TXT AFTER.TXT" \
+      "ren DURING.TXT VIEWED.TXT"
     expect_exit_code 0
+    shape() { sed -n 3p "$drive/$1" | tr -d '\r'; }
+    [[ -n $(shape BEFORE.TXT) && $(shape VIEWED.TXT) == $(shape BEFORE.TXT) ]] ||
+      fail "the viewer got cursor shape $(shape VIEWED.TXT), DOS had $(shape BEFORE.TXT)"
+    [[ $(shape AFTER.TXT) == $(shape BEFORE.TXT) ]] ||
+      fail "DOS got cursor shape $(shape AFTER.TXT) back, it had $(shape BEFORE.TXT)"
     release="$work/$name.release"
     for pair in README.TXT:readme.txt DATA.BIN:data.bin WORDS.DOC:words.doc \
       PROBE.EXE:probe.exe SUB/NOTES.TXT:notes.txt; do
