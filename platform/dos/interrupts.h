@@ -28,13 +28,18 @@ constexpr uint16_t Word(uint8_t high, uint8_t low) {
   return static_cast<uint16_t>(high << 8 | low);
 }
 
-// The register set's address travels in EAX whatever the default convention is.
-#define SFX_REGISTER_CALL __attribute__((regparm(1)))
+// Raises interrupt vector with the register set. Its address travels in EAX and the vector
+// in EDX whatever the default convention is.
+extern "C" void CallInterrupt(Registers& r, uint8_t vector) __attribute__((regparm(2)));
 
-extern "C" {
-void CallDos(Registers& r) SFX_REGISTER_CALL;           // INT 21h
-void CallVideoBios(Registers& r) SFX_REGISTER_CALL;     // INT 10h
-void CallKeyboardBios(Registers& r) SFX_REGISTER_CALL;  // INT 16h
+inline void CallDos(Registers& r) {
+  CallInterrupt(r, 0x21);
+}
+inline void CallVideoBios(Registers& r) {
+  CallInterrupt(r, 0x10);
+}
+inline void CallKeyboardBios(Registers& r) {
+  CallInterrupt(r, 0x16);
 }
 
 // Offsets into the program's segment as DOS takes them in DX, SI, DI or BX.
