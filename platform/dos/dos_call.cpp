@@ -4,17 +4,13 @@
 #include "platform/dos/dos_program.h"
 #include "platform/io_check.h"
 
-namespace {
-// What a call returns when the critical-error handler answered "fail".
-constexpr uint16_t kFailedOnCriticalError = 83;
-}  // namespace
-
 bool DosCallSucceeded(Registers& r) {
   DeviceErrorSeen = 0;
   CallDos(r);
   if ((r.flags & kCarryFlag) == 0) return true;
-  if (DeviceErrorSeen != 0 || r.ax == kFailedOnCriticalError)
-    r.ax = static_cast<uint16_t>(kDeviceErrorBase + LastDeviceError);
+  // The handler answered "fail", and DOS reports 83 ("fail on INT 24h"): the device's own
+  // error number is the one that tells what went wrong.
+  if (DeviceErrorSeen != 0) r.ax = static_cast<uint16_t>(kDeviceErrorBase + LastDeviceError);
   return false;
 }
 
