@@ -6,8 +6,9 @@
 # link optimises across the files too (-flto), so these flags go to the link as well.
 set(SFX_DOS_CODE_FLAGS -m16 -march=i386 -Os -fno-pic -fno-pie -mregparm=3 -mrtd
     -mpreferred-stack-boundary=2 -mgeneral-regs-only)
-# The file table is sized to keep the stub small.
-set(SFX_DOS_TABLE_CAPACITY 32)
+# The file table is sized to keep the stub small: 25 rows, one progress-bar cell per entry
+# (with more entries the bar step's whole part is 0 and the bar fills only at the end).
+set(SFX_DOS_TABLE_CAPACITY 25)
 set(SFX_DOS_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -ffreestanding -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-stack-protector -ffunction-sections -fdata-sections

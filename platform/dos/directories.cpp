@@ -6,11 +6,7 @@
 #include "platform/dos/dos_drives.h"
 
 void MakeDirectory(TextView path, CallSite at) {
-  DosName name = DosNameOf(path, kMaxDirectoryNameLength);
-  Registers r{};
-  r.ax = 0x3900;
-  r.dx = Near(name.chars);
-  if (!DosCallSucceeded(r)) IoFailed(r.ax, at);
+  NameCallChecked(0x3900, path, kMaxDirectoryNameLength, at);
 }
 
 void ChangeDirectory(TextView path, CallSite at) {
@@ -26,11 +22,7 @@ void ChangeDirectory(TextView path, CallSite at) {
     if (DefaultDrive() != letter) return IoFailed(kInvalidDrive, at);
     if (path.length == 2) return;
   }
-  DosName name = DosNameOf(path, kMaxDirectoryNameLength);
-  Registers r{};
-  r.ax = 0x3B00;
-  r.dx = Near(name.chars);
-  if (!DosCallSucceeded(r)) IoFailed(r.ax, at);
+  NameCallChecked(0x3B00, path, kMaxDirectoryNameLength, at);
 }
 
 Text CurrentDirectory() {

@@ -21,3 +21,20 @@ DosName DosNameOf(TextView name, uint8_t maxLength) {
   result.chars[n] = 0;
   return result;
 }
+
+bool NameCall(uint16_t ax, uint16_t cx, TextView name, uint8_t maxLength, Registers& r) {
+  DosName dosName = DosNameOf(name, maxLength);
+  r = Registers{};
+  r.ax = ax;
+  r.cx = cx;
+  r.dx = Near(dosName.chars);
+  return DosCallSucceeded(r);
+}
+
+int32_t NameCallChecked(uint16_t ax, TextView name, uint8_t maxLength, CallSite at) {
+  Registers r;
+  // CX 0: a file created has no attributes.
+  if (NameCall(ax, 0, name, maxLength, r)) return r.ax;
+  IoFailed(r.ax, at);
+  return -1;
+}

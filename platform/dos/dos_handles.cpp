@@ -9,19 +9,6 @@ namespace {
 
 constexpr uint32_t kLargestTransfer = 0xFE00;
 
-int32_t NameCall(uint16_t ax, uint16_t cx, TextView name, CallSite at) {
-  DosName dosName = DosNameOf(name, kMaxFileNameLength);
-  Registers r{};
-  r.ax = ax;
-  r.cx = cx;
-  r.dx = Near(dosName.chars);
-  if (!DosCallSucceeded(r)) {
-    IoFailed(r.ax, at);
-    return -1;
-  }
-  return r.ax;
-}
-
 // One read (3Fh) or write (40h) of up to kLargestTransfer bytes: the bytes moved or -1.
 int32_t Transfer(uint8_t function, int32_t handle, uint8_t* buffer, uint32_t count, CallSite at) {
   uint32_t done = 0;
@@ -45,11 +32,11 @@ int32_t Transfer(uint8_t function, int32_t handle, uint8_t* buffer, uint32_t cou
 }  // namespace
 
 int32_t OpenHandle(TextView name, CallSite at) {
-  return NameCall(0x3D00, 0, name, at);
+  return NameCallChecked(0x3D00, name, kMaxFileNameLength, at);
 }
 
 int32_t CreateHandle(TextView name, CallSite at) {
-  return NameCall(0x3C00, 0, name, at);
+  return NameCallChecked(0x3C00, name, kMaxFileNameLength, at);
 }
 
 int32_t ReadHandle(int32_t handle, void* buffer, uint32_t count, CallSite at) {

@@ -46,21 +46,20 @@ Text ExpandPath(TextView path) {
   }
   for (uint8_t i = start; i < path.length; ++i) Put(given, Normal(path.chars[i]));
 
-  // Each component after the leading "\" is kept, dropped (".") or takes the one before
-  // it away (".."); an empty last component keeps a trailing "\".
+  // Each component after the leading "\" is kept ("\" and its name), dropped (".") or takes
+  // the one before it away (".."); an empty last component keeps a trailing "\".
   Joined kept;
   kept.length = 0;
-  uint16_t componentStarts[kJoinedCapacity / 2 + 1];  // where each kept "\" stands
-  unsigned keptCount = 0;
   unsigned from = 1;
   for (unsigned i = 1; i <= given.length; ++i) {
     if (i < given.length && given.chars[i] != '\\') continue;
     unsigned n = i - from;
     const uint8_t* c = given.chars + from;
     if (n == 2 && c[0] == '.' && c[1] == '.') {
-      if (keptCount > 0) kept.length = componentStarts[--keptCount];  // never above the root
+      // Back to the "\" that starts the last kept component; never above the root.
+      while (kept.length > 0 && kept.chars[--kept.length] != '\\') {
+      }
     } else if (!(n == 1 && c[0] == '.')) {
-      componentStarts[keptCount++] = static_cast<uint16_t>(kept.length);
       Put(kept, '\\');
       for (unsigned k = 0; k < n; ++k) Put(kept, c[k]);
     }

@@ -3,11 +3,7 @@
 #include "platform/files.h"
 
 void EraseFile(TextView name, CallSite at) {
-  DosName dosName = DosNameOf(name, kMaxFileNameLength);
-  Registers r{};
-  r.ax = 0x4100;
-  r.dx = Near(dosName.chars);
-  if (!DosCallSucceeded(r)) IoFailed(r.ax, at);
+  NameCallChecked(0x4100, name, kMaxFileNameLength, at);
 }
 
 void ChangeFileName(TextView oldName, TextView newName, CallSite at) {

@@ -12,10 +12,7 @@ uint16_t FindEntry(TextView path) {
   dta.ax = 0x1A00;
   dta.dx = Near(findData);
   CallDos(dta);
-  DosName name = DosNameOf(path, kMaxDirectoryNameLength);
-  Registers r{};
-  r.ax = 0x4E00;
-  r.cx = kDirectoryAttribute;
-  r.dx = Near(name.chars);
-  return DosCallSucceeded(r) ? static_cast<uint16_t>(kIoOk) : r.ax;
+  Registers r;
+  if (NameCall(0x4E00, kDirectoryAttribute, path, kMaxDirectoryNameLength, r)) return kIoOk;
+  return r.ax;
 }
