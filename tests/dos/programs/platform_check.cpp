@@ -171,6 +171,9 @@ void CheckDirectories() {
   Same("a trailing backslash stays", ExpandPath(Lit("C:\\GAMES\\")), "C:\\GAMES\\");
   Same("parent of the current directory", ExpandPath(Lit("..\\X")), "C:\\X");
   Same("a drive alone", ExpandPath(Lit("c:")), "C:\\SUB\\");
+  Same("an empty component stays", ExpandPath(Lit("C:\\A\\\\B")), "C:\\A\\\\B");
+  Same("dot-dot takes an empty component", ExpandPath(Lit("C:\\A\\\\..")), "C:\\A");
+  Same("slashes are backslashes", ExpandPath(Lit("c:/x/../y")), "C:\\Y");
   ChangeDirectory(Lit(""));
   Same("empty change does nothing", CurrentDirectory(), "C:\\SUB");
   Number("a missing directory to change to is 3",
