@@ -9,12 +9,12 @@
 
 #include "platform/console.h"
 #include "platform/host/host_console.h"
+#include "platform/key_codes.h"
 #include "platform/process.h"
 
 namespace {
 
 constexpr uint8_t kTextRows = 21;  // rows 3..23 hold text
-constexpr uint8_t kEsc = 27;
 
 std::string OwnDirectory() {
   char path[4096];
@@ -62,7 +62,7 @@ void WriteString(uint8_t column, uint8_t row, const std::string& s) {
 bool TakeWholeKey() {
   uint8_t key = TakeKey();
   if (key == 0) TakeKey();
-  return key == kEsc;
+  return key == kKeyEsc;
 }
 
 // Shows one text page by page; false when the user pressed Esc.

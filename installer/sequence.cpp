@@ -9,6 +9,7 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
+#include "platform/key_codes.h"
 #include "platform/process.h"
 #include "screen/exit_key_set.h"
 #include "screen/line_editor.h"
@@ -34,9 +35,6 @@ constexpr uint8_t kLongestEditableText = 253;
 // Cursor shapes of SetCursorShape.
 constexpr uint8_t kCursorUnderline = 1;
 constexpr uint8_t kCursorHidden = 2;
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 
 void ShowPicture() {
   SavePalette();
@@ -64,12 +62,12 @@ void WriteAt(uint8_t column, uint8_t row, TextView text) {
 
 // Edits DestinationPath until it names a directory that exists or could be made.
 void AskDestination() {
-  const ExitKeySet exitKeys = ExitKeysOf(kEnter, kEsc);
+  const ExitKeySet exitKeys = ExitKeysOf(kKeyEnter, kKeyEsc);
   for (;;) {
     SetCursorShape(kCursorUnderline);
     uint8_t key =
         EditLine(kFieldColumn, kFieldRow, kFieldWidth, 7, 15, 4, 176, exitKeys, DestinationPath);
-    if (key == kEsc) Abort();
+    if (key == kKeyEsc) Abort();
     SetCursorShape(kCursorHidden);
     DestinationPath = ExpandPath(DestinationPath);
     if (DestinationPath.length > 0 && DestinationPath.At(DestinationPath.length) == '\\')

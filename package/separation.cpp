@@ -24,6 +24,8 @@ int64_t PackageBytesNeeded(const ReleaseBlock& release) {
 
 }  // namespace
 
+SeparationTrace LastSeparation = {0, 0};
+
 void SeparatePackage(int32_t offset) {
   uint8_t buffer[kCopyBlockBytes];
   RecordFile source;
@@ -35,11 +37,13 @@ void SeparatePackage(int32_t offset) {
   // negative one.
   if (remaining < 0) RunError(kShortRead, CallSite::Here());
   CreateRecordFile(target, Lit(kTempPackageName), 1);
+  LastSeparation = SeparationTrace{0, 0};
   do {
     int32_t chunk = remaining - RecordCount(target);
     if (chunk >= kCopyBlockBytes) chunk = kCopyBlockBytes;
     ReadRecords(source, buffer, static_cast<uint16_t>(chunk));
     WriteRecords(target, buffer, static_cast<uint16_t>(chunk));
+    LastSeparation = SeparationTrace{LastSeparation.passes + 1, chunk};
   } while (!AtEnd(source));
   CloseRecordFile(source);
   CloseRecordFile(target);

@@ -2,19 +2,11 @@
 #include "screen/line_editor.h"
 
 #include "platform/console.h"
+#include "platform/key_codes.h"
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kFirstCharacter = 32;
-
-// Second codes of the extended keys the editor acts on.
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kIns = 82;
-constexpr uint8_t kDel = 83;
 
 // What stays fixed for one call.
 struct Field {
@@ -115,22 +107,22 @@ bool ExtendedKey(const Field& field, const ExitKeySet& exitKeys, Text& text, Edi
   // Comes first, so an exit key takes its key away from editing.
   if (IsExitKey(exitKeys, c)) return true;
   switch (c) {
-    case kRight:
+    case kKeyRight:
       if (state.position <= text.length) ++state.position;
       break;
-    case kLeft:
+    case kKeyLeft:
       if (state.position > 1) --state.position;
       break;
-    case kHome:
+    case kKeyHome:
       state.position = 1;
       break;
-    case kEnd:
+    case kKeyEnd:
       state.position = static_cast<uint8_t>(text.length + 1);
       break;
-    case kIns:
+    case kKeyIns:
       ToggleInsertMode(state);
       break;
-    case kDel:
+    case kKeyDel:
       DeleteUnderCursor(field, text, state);
       break;
     default:
@@ -143,7 +135,7 @@ bool ExtendedKey(const Field& field, const ExitKeySet& exitKeys, Text& text, Edi
 bool OrdinaryKey(const Field& field, const ExitKeySet& exitKeys, Text& text, EditState& state,
                  uint8_t code) {
   // Backspace and characters are never exit keys.
-  if (code == kBackspace) {
+  if (code == kKeyBackspace) {
     Backspace(field, text, state);
     return false;
   }

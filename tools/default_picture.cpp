@@ -1,6 +1,6 @@
 // The default picture. The sky and the sea are rows of shade characters; the sun, the
-// lettering, the clouds and the sun's glitter are half-block pixels (one cell = two square
-// pixels) laid over them. Integer arithmetic only, so every build draws the same bytes.
+// lettering, clouds, the sun's glitter, rocks and a boat are half-block pixels (one cell =
+// two square pixels) laid over them. Integer arithmetic only, so every build draws the same bytes.
 #include "tools/default_picture.h"
 
 #include <cstring>
@@ -50,7 +50,6 @@ struct Pixels {
   void Set(int x, int y, int c) {
     if (x >= 0 && x < 80 && y >= 0 && y < 50) colour[y][x] = c;
   }
-  bool Has(int x, int y) const { return x >= 0 && x < 80 && y >= 0 && y < 50 && colour[y][x] >= 0; }
 };
 
 // A cell showing its two pixels over a backdrop look.
@@ -187,7 +186,7 @@ void DrawGlitter(Pixels& p) {
     int half = 4 + (row - kHorizonRow);
     int y = (row - 1) * 2 + (row % 2);
     for (int x = kSunX - half; x <= kSunX + half; ++x)
-      if ((x + row * 3) % 5 != 0) p.Set(x, y, row < 15 ? 15 : 14);
+      if ((x + row * 3) % 4 < 2) p.Set(x, y, row < 15 ? 15 : row < 18 ? 14 : 12);
   }
 }
 

@@ -1,6 +1,6 @@
 // The project's own installer picture, drawn in code: a sunset over the sea with the
 // lettering "SFX" on the left, a ribbon with the signature across the top right and the
-// sea running out along the bottom right, around the installer's fixed places.
+// sea with a sailing boat along the bottom right, around the installer's fixed places.
 #pragma once
 
 #include <array>

@@ -296,6 +296,25 @@ TEST_F(UnpackTest, DirectoryEntryNamingAFileEndsWithARunTimeError) {
   EXPECT_TRUE(drive.Exists("START/TEMPINST.TRV"));
 }
 
+// Prints Started on the standard output, so that a child's report shows what came first.
+struct StartPrinter : RecordingObserver {
+  void Started() override {
+    std::fputs("Started\n", stdout);
+    std::fflush(stdout);
+  }
+};
+
+TEST_F(UnpackTest, StartedComesBeforeThePackageIsOpened) {
+  ActiveRelease = &testBlock;
+  release.File("A.TXT", "alpha");  // but no TEMPINST.TRV
+  StartPrinter printer;
+  ChildResult result = RunInChild([&] { Unpack(Lit("C:\\DEST"), printer); });
+
+  EXPECT_EQ(result.exitCode, kFileNotFound);
+  EXPECT_EQ(result.standardOutput.rfind("Started\nRuntime error 002 at ", 0), 0u)
+      << result.standardOutput;
+}
+
 TEST_F(UnpackTest, MissingDestinationEndsWithARunTimeError) {
   release.File("A.TXT", "alpha");
   ChildResult result = UnpackInChild("C:\\NOWHERE");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/test_machine.h"
 #include "screen/exit_key_set.h"
@@ -14,21 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kIns = 82;
-constexpr uint8_t kDel = 83;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kPgDn = 81;
-constexpr uint8_t kF1 = 59;
 constexpr uint8_t kF10 = 68;
 constexpr uint8_t kF12 = 134;
 
@@ -180,7 +166,7 @@ EditOutcome RunEdit(const FieldSpec& field, const ExitKeySet& exitKeys, const st
   return out;
 }
 
-const ExitKeySet kEnterEsc = ExitKeysOf(kEnter, kEsc);
+const ExitKeySet kEnterEsc = ExitKeysOf(kKeyEnter, kKeyEsc);
 
 struct EditCase {
   const char* name;
@@ -222,92 +208,106 @@ TEST_F(LineEditorTest, EditsTheInstallersField) {
   CheckCases(
       kInstallerField,
       {
-          {"an empty text shows only fill", "", {Key(kEnter)}, kEnter, "", InstallerRow(""), 37},
+          {"an empty text shows only fill",
+           "",
+           {Key(kKeyEnter)},
+           kKeyEnter,
+           "",
+           InstallerRow(""),
+           37},
           {"a given text is shown with the cursor behind it",
            "C:\\GAME",
-           {Key(kEnter)},
-           kEnter,
+           {Key(kKeyEnter)},
+           kKeyEnter,
            "C:\\GAME",
            InstallerRow("C:\\GAME"),
            44},
-          {"typing appends", "", Typed("abc") + Script{Key(kEnter)}, kEnter, "abc",
+          {"typing appends", "", Typed("abc") + Script{Key(kKeyEnter)}, kKeyEnter, "abc",
            InstallerRow("abc"), 40},
           {"typing until full puts the cursor behind the field", "",
-           Typed(full) + Script{Key(kEnter)}, kEnter, full, InstallerRow(full), 80},
+           Typed(full) + Script{Key(kKeyEnter)}, kKeyEnter, full, InstallerRow(full), 80},
           {"insert mode ignores characters in a full field", full,
-           Typed("xyz") + Script{Ext(kHome), Key('q'), Key(kEnter)}, kEnter, full,
+           Typed("xyz") + Script{Ext(kKeyHome), Key('q'), Key(kKeyEnter)}, kKeyEnter, full,
            InstallerRow(full), 37},
           {"insert mode inserts at the cursor", "abc",
-           Script{Ext(kHome), Ext(kRight), Key('X'), Key(kEnter)}, kEnter, "aXbc",
+           Script{Ext(kKeyHome), Ext(kKeyRight), Key('X'), Key(kKeyEnter)}, kKeyEnter, "aXbc",
            InstallerRow("aXbc"), 39},
           {"insert mode fills the field from the middle", fullBut1,
-           Script{Ext(kHome), Key('#'), Key(kEnter)}, kEnter, "#" + fullBut1,
+           Script{Ext(kKeyHome), Key('#'), Key(kKeyEnter)}, kKeyEnter, "#" + fullBut1,
            InstallerRow("#" + fullBut1), 38},
           {"overwrite mode replaces at the cursor and appends at the end", "abc",
-           Script{Ext(kIns), Ext(kLeft), Key('X'), Key('Y'), Key('Z'), Key(kEnter)}, kEnter,
-           "abXYZ", InstallerRow("abXYZ"), 42},
+           Script{Ext(kKeyIns), Ext(kKeyLeft), Key('X'), Key('Y'), Key('Z'), Key(kKeyEnter)},
+           kKeyEnter, "abXYZ", InstallerRow("abXYZ"), 42},
           {"overwrite mode replaces positions 1 to width of a full field", full,
-           Script{Ext(kIns), Ext(kHome), Key('#'), Key('$'), Ext(kEnd), Ext(kLeft), Key('%'),
-                  Key(kEnter)},
-           kEnter, "#$" + full.substr(2, 40) + "%", InstallerRow("#$" + full.substr(2, 40) + "%"),
-           80},
+           Script{Ext(kKeyIns), Ext(kKeyHome), Key('#'), Key('$'), Ext(kKeyEnd), Ext(kKeyLeft),
+                  Key('%'), Key(kKeyEnter)},
+           kKeyEnter, "#$" + full.substr(2, 40) + "%",
+           InstallerRow("#$" + full.substr(2, 40) + "%"), 80},
           {"overwrite mode ignores position width + 1", full,
-           Script{Ext(kIns), Key('#'), Key(kEnter)}, kEnter, full, InstallerRow(full), 80},
+           Script{Ext(kKeyIns), Key('#'), Key(kKeyEnter)}, kKeyEnter, full, InstallerRow(full), 80},
           {"Backspace deletes before the cursor", "abcd",
-           Script{Ext(kLeft), Key(kBackspace), Key(kEnter)}, kEnter, "abd", InstallerRow("abd"),
-           39},
+           Script{Ext(kKeyLeft), Key(kKeyBackspace), Key(kKeyEnter)}, kKeyEnter, "abd",
+           InstallerRow("abd"), 39},
           {"Backspace at position 1 does nothing", "abc",
-           Script{Ext(kHome), Key(kBackspace), Key(kEnter)}, kEnter, "abc", InstallerRow("abc"),
-           37},
-          {"Left at position 1 does nothing", "abc", Script{Ext(kHome), Ext(kLeft), Key(kEnter)},
-           kEnter, "abc", InstallerRow("abc"), 37},
+           Script{Ext(kKeyHome), Key(kKeyBackspace), Key(kKeyEnter)}, kKeyEnter, "abc",
+           InstallerRow("abc"), 37},
+          {"Left at position 1 does nothing", "abc",
+           Script{Ext(kKeyHome), Ext(kKeyLeft), Key(kKeyEnter)}, kKeyEnter, "abc",
+           InstallerRow("abc"), 37},
           {"Right and End at length + 1 do nothing", "abc",
-           Script{Ext(kRight), Ext(kEnd), Key(kEnter)}, kEnter, "abc", InstallerRow("abc"), 40},
+           Script{Ext(kKeyRight), Ext(kKeyEnd), Key(kKeyEnter)}, kKeyEnter, "abc",
+           InstallerRow("abc"), 40},
           {"Right moves up to length + 1", "abc",
-           Script{Ext(kHome), Ext(kRight), Ext(kRight), Ext(kRight), Ext(kRight), Key(kEnter)},
-           kEnter, "abc", InstallerRow("abc"), 40},
-          {"Home and End", "abc", Script{Ext(kHome), Ext(kEnd), Ext(kLeft), Key(kEnter)}, kEnter,
-           "abc", InstallerRow("abc"), 39},
+           Script{Ext(kKeyHome), Ext(kKeyRight), Ext(kKeyRight), Ext(kKeyRight), Ext(kKeyRight),
+                  Key(kKeyEnter)},
+           kKeyEnter, "abc", InstallerRow("abc"), 40},
+          {"Home and End", "abc",
+           Script{Ext(kKeyHome), Ext(kKeyEnd), Ext(kKeyLeft), Key(kKeyEnter)}, kKeyEnter, "abc",
+           InstallerRow("abc"), 39},
           {"Backspace in a full field leaves fill in the last cell", full,
-           Script{Key(kBackspace), Key(kEnter)}, kEnter, fullBut1, InstallerRow(fullBut1), 79},
+           Script{Key(kKeyBackspace), Key(kKeyEnter)}, kKeyEnter, fullBut1, InstallerRow(fullBut1),
+           79},
           {"Del in a full field leaves fill in the last cell", full,
-           Script{Ext(kHome), Ext(kDel), Key(kEnter)}, kEnter, full.substr(1),
+           Script{Ext(kKeyHome), Ext(kKeyDel), Key(kKeyEnter)}, kKeyEnter, full.substr(1),
            InstallerRow(full.substr(1)), 37},
           {"Del deletes under the cursor, which stays", "abcd",
-           Script{Ext(kHome), Ext(kRight), Ext(kDel), Ext(kDel), Key(kEnter)}, kEnter, "ad",
-           InstallerRow("ad"), 38},
+           Script{Ext(kKeyHome), Ext(kKeyRight), Ext(kKeyDel), Ext(kKeyDel), Key(kKeyEnter)},
+           kKeyEnter, "ad", InstallerRow("ad"), 38},
           {"Del behind the last character redraws the fill there", "abc",
-           Script{Poke(40, 8, '#', kTextAttribute), Ext(kDel), Key(kEnter)}, kEnter, "abc",
+           Script{Poke(40, 8, '#', kTextAttribute), Ext(kKeyDel), Key(kKeyEnter)}, kKeyEnter, "abc",
            InstallerRow("abc"), 40},
           {"Del behind a full field draws nothing", full,
-           Script{Poke(79, 8, '#', kTextAttribute), Poke(80, 8, '$', kTextAttribute), Ext(kDel),
-                  Key(kEnter)},
-           kEnter, full, full.substr(0, 42) + "#$", 80},
+           Script{Poke(79, 8, '#', kTextAttribute), Poke(80, 8, '$', kTextAttribute), Ext(kKeyDel),
+                  Key(kKeyEnter)},
+           kKeyEnter, full, full.substr(0, 42) + "#$", 80},
           {"Esc returns 27 and keeps the edits", "abc",
-           Script{Key(kBackspace), Key('Z'), Key(kEsc)}, kEsc, "abZ", InstallerRow("abZ"), 40},
-          {"extended 13 ends editing", "abc", Script{Key('d'), Ext(kEnter)}, kEnter, "abcd",
-           InstallerRow("abcd"), 41},
-          {"extended 27 ends editing", "abc", Script{Ext(kEsc)}, kEsc, "abc", InstallerRow("abc"),
+           Script{Key(kKeyBackspace), Key('Z'), Key(kKeyEsc)}, kKeyEsc, "abZ", InstallerRow("abZ"),
            40},
-          {"Up, Down, PgUp, PgDn and function keys are ignored", "abc",
-           Script{Ext(kHome), Ext(kUp), Ext(kDown), Ext(kPgUp), Ext(kPgDn), Ext(kF1), Ext(kF10),
-                  Ext(kF12), Key(kEnter)},
-           kEnter, "abc", InstallerRow("abc"), 37},
-          {"control keys outside the exit keys are ignored", "abc",
-           Script{Key(kTab), Key(1), Key(10), Key(31), Key(kEnter)}, kEnter, "abc",
+          {"extended 13 ends editing", "abc", Script{Key('d'), Ext(kKeyEnter)}, kKeyEnter, "abcd",
+           InstallerRow("abcd"), 41},
+          {"extended 27 ends editing", "abc", Script{Ext(kKeyEsc)}, kKeyEsc, "abc",
            InstallerRow("abc"), 40},
-          {"characters 128 to 255 are text", "", Script{Key(128), Key(255), Key(kEnter)}, kEnter,
-           "\x80\xFF", "{80/4F}{FF/4F}" + InstallerRow("").substr(2), 39},
-          {"an exit key's code taken by Left returns it", "abc", Script{Key('d'), Ext(kLeft)},
-           kLeft, "abcd", InstallerRow("abcd"), 41, ExitKeysOf(kEnter, kEsc, kLeft)},
-          {"exit key 8 leaves Backspace deleting", "abc", Script{Key(kBackspace), Key(kEnter)},
-           kEnter, "ab", InstallerRow("ab"), 39, ExitKeysOf(kEnter, kEsc, kBackspace)},
-          {"an exit key's code is still text when typed", "abc", Script{Key('K'), Key(kEnter)},
-           kEnter, "abcK", InstallerRow("abcK"), 41, ExitKeysOf(kEnter, 'K')},
-          {"Del among the exit keys returns before deleting", "abc", Script{Ext(kHome), Ext(kDel)},
-           kDel, "abc", InstallerRow("abc"), 37, ExitKeysOf(kEnter, kDel)},
-          {"Tab as an exit key", "abc", Script{Key(kTab)}, kTab, "abc", InstallerRow("abc"), 40,
-           ExitKeysOf(kTab)},
+          {"Up, Down, PgUp, PgDn and function keys are ignored", "abc",
+           Script{Ext(kKeyHome), Ext(kKeyUp), Ext(kKeyDown), Ext(kKeyPgUp), Ext(kKeyPgDn),
+                  Ext(kKeyF1), Ext(kF10), Ext(kF12), Key(kKeyEnter)},
+           kKeyEnter, "abc", InstallerRow("abc"), 37},
+          {"control keys outside the exit keys are ignored", "abc",
+           Script{Key(kKeyTab), Key(1), Key(10), Key(31), Key(kKeyEnter)}, kKeyEnter, "abc",
+           InstallerRow("abc"), 40},
+          {"characters 128 to 255 are text", "", Script{Key(128), Key(255), Key(kKeyEnter)},
+           kKeyEnter, "\x80\xFF", "{80/4F}{FF/4F}" + InstallerRow("").substr(2), 39},
+          {"an exit key's code taken by Left returns it", "abc", Script{Key('d'), Ext(kKeyLeft)},
+           kKeyLeft, "abcd", InstallerRow("abcd"), 41, ExitKeysOf(kKeyEnter, kKeyEsc, kKeyLeft)},
+          {"exit key 8 leaves Backspace deleting", "abc",
+           Script{Key(kKeyBackspace), Key(kKeyEnter)}, kKeyEnter, "ab", InstallerRow("ab"), 39,
+           ExitKeysOf(kKeyEnter, kKeyEsc, kKeyBackspace)},
+          {"an exit key's code is still text when typed", "abc", Script{Key('K'), Key(kKeyEnter)},
+           kKeyEnter, "abcK", InstallerRow("abcK"), 41, ExitKeysOf(kKeyEnter, 'K')},
+          {"Del among the exit keys returns before deleting", "abc",
+           Script{Ext(kKeyHome), Ext(kKeyDel)}, kKeyDel, "abc", InstallerRow("abc"), 37,
+           ExitKeysOf(kKeyEnter, kKeyDel)},
+          {"Tab as an exit key", "abc", Script{Key(kKeyTab)}, kKeyTab, "abc", InstallerRow("abc"),
+           40, ExitKeysOf(kKeyTab)},
       });
 }
 
@@ -319,55 +319,57 @@ TEST_F(LineEditorTest, EditsATextLongerThanTheField) {
       {
           {"drawn in full past the field",
            longText,
-           {Key(kEnter)},
-           kEnter,
+           {Key(kKeyEnter)},
+           kKeyEnter,
            longText,
            "ABCDEFGH~~",
            18},
           {"insert mode cannot lengthen it", longText,
-           Script{Key('x'), Ext(kHome), Key('y'), Key(kEnter)}, kEnter, longText, "ABCDEFGH~~", 10},
+           Script{Key('x'), Ext(kKeyHome), Key('y'), Key(kKeyEnter)}, kKeyEnter, longText,
+           "ABCDEFGH~~", 10},
           {"overwrite acts on positions 1 to width only", longText,
-           Script{Ext(kIns), Ext(kHome)} + Typed("vwxyz!") + Script{Key(kEnter)}, kEnter,
-           "vwxyzFGH", "vwxyzFGH~~", 15},
-          {"overwrite at the end does nothing", longText, Script{Ext(kIns), Key('x'), Key(kEnter)},
-           kEnter, longText, "ABCDEFGH~~", 18},
+           Script{Ext(kKeyIns), Ext(kKeyHome)} + Typed("vwxyz!") + Script{Key(kKeyEnter)},
+           kKeyEnter, "vwxyzFGH", "vwxyzFGH~~", 15},
+          {"overwrite at the end does nothing", longText,
+           Script{Ext(kKeyIns), Key('x'), Key(kKeyEnter)}, kKeyEnter, longText, "ABCDEFGH~~", 18},
           {"Right moves over the whole text", longText,
-           Script{Ext(kHome)} + Repeat(Ext(kRight), 9) + Script{Key(kEnter)}, kEnter, longText,
-           "ABCDEFGH~~", 18},
-          {"Del at the start", longText, Script{Ext(kHome), Ext(kDel), Key(kEnter)}, kEnter,
-           "BCDEFGH", "BCDEFGH_~~", 10},
-          {"Backspace at the end", longText, Script{Key(kBackspace), Key(kEnter)}, kEnter,
+           Script{Ext(kKeyHome)} + Repeat(Ext(kKeyRight), 9) + Script{Key(kKeyEnter)}, kKeyEnter,
+           longText, "ABCDEFGH~~", 18},
+          {"Del at the start", longText, Script{Ext(kKeyHome), Ext(kKeyDel), Key(kKeyEnter)},
+           kKeyEnter, "BCDEFGH", "BCDEFGH_~~", 10},
+          {"Backspace at the end", longText, Script{Key(kKeyBackspace), Key(kKeyEnter)}, kKeyEnter,
            "ABCDEFG", "ABCDEFG_~~", 17},
           {"Del past the field", longText,
-           Script{Ext(kHome)} + Repeat(Ext(kRight), 6) + Script{Ext(kDel), Key(kEnter)}, kEnter,
-           "ABCDEFH", "ABCDEFH_~~", 16},
+           Script{Ext(kKeyHome)} + Repeat(Ext(kKeyRight), 6) + Script{Ext(kKeyDel), Key(kKeyEnter)},
+           kKeyEnter, "ABCDEFH", "ABCDEFH_~~", 16},
           // Position width + 1 lies on a character here: the freed cell is filled all the same.
           {"Del just behind the field", longText,
-           Script{Ext(kHome)} + Repeat(Ext(kRight), 5) + Script{Ext(kDel), Key(kEnter)}, kEnter,
-           "ABCDEGH", "ABCDEGH_~~", 15},
+           Script{Ext(kKeyHome)} + Repeat(Ext(kKeyRight), 5) + Script{Ext(kKeyDel), Key(kKeyEnter)},
+           kKeyEnter, "ABCDEGH", "ABCDEGH_~~", 15},
           {"Backspace over the whole text", longText,
-           Repeat(Key(kBackspace), 9) + Script{Key(kEnter)}, kEnter, "", std::string(8, '_') + "~~",
-           10},
+           Repeat(Key(kKeyBackspace), 9) + Script{Key(kKeyEnter)}, kKeyEnter, "",
+           std::string(8, '_') + "~~", 10},
       });
 }
 
 TEST_F(LineEditorTest, WidthZeroDrawsNoFillAndTakesNoCharacter) {
-  CheckCases(kEmptyField,
-             {
-                 {"empty text", "",
-                  Script{Key('a'), Ext(kIns), Key('b'), Ext(kDel), Key(kBackspace), Key(kEnter)},
-                  kEnter, "", "~~~", 10},
-                 {"a text is still drawn and edited", "AB",
-                  Script{Key('c'), Ext(kHome), Ext(kDel), Key(kEnter)}, kEnter, "B", "B_~", 10},
-             });
+  CheckCases(kEmptyField, {
+                              {"empty text", "",
+                               Script{Key('a'), Ext(kKeyIns), Key('b'), Ext(kKeyDel),
+                                      Key(kKeyBackspace), Key(kKeyEnter)},
+                               kKeyEnter, "", "~~~", 10},
+                              {"a text is still drawn and edited", "AB",
+                               Script{Key('c'), Ext(kKeyHome), Ext(kKeyDel), Key(kKeyEnter)},
+                               kKeyEnter, "B", "B_~", 10},
+                          });
 }
 
 // The mode switch and its cursor shapes, watched at each wait for a key.
 TEST_F(LineEditorTest, InsSwitchesModeAndCursorShape) {
   SetCursorLines(2, 5);  // the caller's shape, which the editor leaves alone until Ins
-  EditOutcome out =
-      RunEdit(kInstallerField, kEnterEsc, "abc",
-              Script{Ext(kHome), Key('x'), Ext(kIns), Key('y'), Ext(kIns), Key('z'), Key(kEnter)});
+  EditOutcome out = RunEdit(kInstallerField, kEnterEsc, "abc",
+                            Script{Ext(kKeyHome), Key('x'), Ext(kKeyIns), Key('y'), Ext(kKeyIns),
+                                   Key('z'), Key(kKeyEnter)});
   ASSERT_EQ(out.waits.size(), 7u);
   struct Shape {
     uint8_t start, end;
@@ -387,8 +389,8 @@ TEST_F(LineEditorTest, InsSwitchesModeAndCursorShape) {
 // At every wait the cursor stands at column + position - 1 and the field shows the text.
 TEST_F(LineEditorTest, CursorFollowsEachKey) {
   EditOutcome out = RunEdit(kInstallerField, kEnterEsc, "",
-                            Script{Key('a'), Key('b'), Ext(kLeft), Key('c'), Ext(kHome), Ext(kDel),
-                                   Key(kBackspace), Ext(kEnd), Key(kEnter)});
+                            Script{Key('a'), Key('b'), Ext(kKeyLeft), Key('c'), Ext(kKeyHome),
+                                   Ext(kKeyDel), Key(kKeyBackspace), Ext(kKeyEnd), Key(kKeyEnter)});
   struct Seen {
     std::string shown;
     uint8_t column;
@@ -408,20 +410,20 @@ TEST_F(LineEditorTest, CursorFollowsEachKey) {
 
 // Insert mode and the cursor position are set up anew at each call.
 TEST_F(LineEditorTest, KeepsNothingBetweenCalls) {
-  EditOutcome first =
-      RunEdit(kInstallerField, kEnterEsc, "abc", Script{Ext(kIns), Ext(kHome), Key(kEnter)});
-  ASSERT_EQ(first.exitKey, kEnter);
+  EditOutcome first = RunEdit(kInstallerField, kEnterEsc, "abc",
+                              Script{Ext(kKeyIns), Ext(kKeyHome), Key(kKeyEnter)});
+  ASSERT_EQ(first.exitKey, kKeyEnter);
   EditOutcome second = RunEdit(kInstallerField, kEnterEsc, first.text,
-                               Script{Key('d'), Ext(kHome), Key('x'), Key(kEnter)});
+                               Script{Key('d'), Ext(kKeyHome), Key('x'), Key(kKeyEnter)});
   EXPECT_EQ(second.text, "xabcd");
   EXPECT_EQ(Shown(ThePc.screen, 37, 8, 44), InstallerRow("xabcd"));
 }
 
 // Only the field's row and the cells the text reaches are written.
 TEST_F(LineEditorTest, DrawsNothingOutsideTheField) {
-  EditOutcome out =
-      RunEdit(kInstallerField, kEnterEsc, "abc",
-              Typed("de") + Script{Key(kBackspace), Ext(kHome), Ext(kDel), Key(kEnter)});
+  EditOutcome out = RunEdit(
+      kInstallerField, kEnterEsc, "abc",
+      Typed("de") + Script{Key(kKeyBackspace), Ext(kKeyHome), Ext(kKeyDel), Key(kKeyEnter)});
   EXPECT_EQ(out.text, "bcd");
   for (uint8_t row = 1; row <= 25; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));

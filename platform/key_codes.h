@@ -1,0 +1,24 @@
+// Key codes as TakeKey returns them: ordinary keys are one code; an extended key reads as 0
+// followed by its BIOS scan code, and is named here by that second code.
+#pragma once
+
+#include <cstdint>
+
+// Ordinary keys.
+constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kKeyTab = 9;
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyEsc = 27;
+
+// Second codes of extended keys.
+constexpr uint8_t kKeyF1 = 59;
+constexpr uint8_t kKeyHome = 71;
+constexpr uint8_t kKeyUp = 72;
+constexpr uint8_t kKeyPgUp = 73;
+constexpr uint8_t kKeyLeft = 75;
+constexpr uint8_t kKeyRight = 77;
+constexpr uint8_t kKeyEnd = 79;
+constexpr uint8_t kKeyDown = 80;
+constexpr uint8_t kKeyPgDn = 81;
+constexpr uint8_t kKeyIns = 82;
+constexpr uint8_t kKeyDel = 83;

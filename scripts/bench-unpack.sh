@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds and runs the unpacking benchmark; arguments go to it (--runs N, --mib M, --dir D).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target unpack_bench
+cd build
+exec bench/unpack_bench "$@"

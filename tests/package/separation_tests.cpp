@@ -1,0 +1,179 @@
+// Package separation and the index check on the test drive: the blocks of the copy, the
+// temporary package's bytes, and how empty, short and truncated packages end the program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "installer/release_block.h"
+#include "package/separation.h"
+#include "platform/process.h"
+#include "platform/testing/test_machine.h"
+#include "tests/support/release_fixture.h"
+#include "tests/support/temp_drive.h"
+
+namespace {
+
+constexpr int32_t kStubBytes = 23264;
+constexpr int kReturnedNormally = 77;  // a child body's own exit code after the call returned
+
+testing::Matcher<std::string> ShortReadReport() {
+  return testing::MatchesRegex("Runtime error 100 at package/separation\\.cpp:[0-9]+\\.\n");
+}
+
+class SeparationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestMachineReset();
+    UseTable(ThisBuildsTable());
+  }
+  void TearDown() override { ActiveRelease = nullptr; }
+
+  void UseTable(const std::vector<TestEntry>& entries) {
+    release_ = MakeTestRelease(kStubBytes, entries);
+    ActiveRelease = &release_;
+  }
+  // INSTALL.EXE: a stub image of stubBytes, then the package; it is the running program.
+  void WriteInstaller(const std::string& package, int32_t stubBytes = kStubBytes) {
+    drive_.WriteFile("INSTALL.EXE", StubImage(stubBytes) + package);
+    TestSetOwnExecutablePath("C:\\INSTALL.EXE");
+  }
+
+  TempDrive drive_;
+  ReleaseBlock release_;
+};
+
+TEST_F(SeparationTest, CopiesThisBuildsPackageIn23Blocks) {
+  const std::string package = PackageBytes(ThisBuildsTable());
+  ASSERT_EQ(package.size(), 45283u);
+  WriteInstaller(package);
+
+  SeparatePackage(kStubBytes);
+
+  EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);
+  EXPECT_EQ(LastSeparation.passes, 23);  // 22 x 2048 + 227
+  EXPECT_EQ(LastSeparation.lastChunk, 227);
+}
+
+TEST_F(SeparationTest, BlocksFollowThePackageSize) {
+  struct Case {
+    int32_t packageBytes;
+    int32_t passes;
+    int32_t lastChunk;
+  };
+  const Case cases[] = {{0, 1, 0},       {1, 1, 1},    {2047, 1, 2047},
+                        {2048, 1, 2048}, {2049, 2, 1}, {4096, 2, 2048}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packageBytes);
+    const std::string package = PackageBytes({{"DATA.BIN", c.packageBytes}}, 7);
+    WriteInstaller(package);
+
+    SeparatePackage(kStubBytes);
+
+    EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);
+    EXPECT_EQ(LastSeparation.passes, c.passes);
+    EXPECT_EQ(LastSeparation.lastChunk, c.lastChunk);
+  }
+}
+
+TEST_F(SeparationTest, ReplacesAnEarlierTemporaryPackage) {
+  drive_.WriteFile("TEMPINST.TRV", std::string(5000, 'x'));
+  const std::string package = PackageBytes({{"A", 300}});
+  WriteInstaller(package);
+
+  SeparatePackage(kStubBytes);
+
+  EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);
+}
+
+TEST_F(SeparationTest, AnInstallerShorterThanItsStubImageIsAShortRead) {
+  WriteInstaller("", kStubBytes - 1);
+
+  ChildResult result = RunInChild([] {
+    SeparatePackage(kStubBytes);
+    EndProgram(kReturnedNormally);
+  });
+
+  EXPECT_EQ(result.exitCode, 100);
+  EXPECT_THAT(result.standardOutput, ShortReadReport());
+  EXPECT_FALSE(drive_.Exists("TEMPINST.TRV"));
+}
+
+TEST_F(SeparationTest, AMissingOwnFileEndsWithFileNotFound) {
+  TestSetOwnExecutablePath("C:\\GONE.EXE");
+
+  ChildResult result = RunInChild([] { SeparatePackage(kStubBytes); });
+
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_FALSE(drive_.Exists("TEMPINST.TRV"));
+}
+
+TEST_F(SeparationTest, AnEmptyPackageEndsSilentlyAndStays) {
+  drive_.WriteFile("TEMPINST.TRV", "");
+  const PcMachine before = ThePc;
+
+  ChildResult result = RunInChild([] {
+    CheckIndex();
+    EndProgram(kReturnedNormally);
+  });
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_EQ(std::memcmp(result.finalMachine.screen.cells, before.screen.cells,
+                        sizeof before.screen.cells),
+            0);
+  EXPECT_TRUE(drive_.Exists("TEMPINST.TRV"));
+}
+
+// Which temporary packages the check lets through to unpacking, and which end the program.
+TEST_F(SeparationTest, IndexCheckMeasuresThePackageAgainstTheTable) {
+  const std::vector<TestEntry> withDirectory = {
+      {"-TORVEN-.---", 15}, {"SUB", 0, kDirectoryEntry}, {"FILE_ID.DIZ", 559}};
+  struct Case {
+    const char* what;
+    std::vector<TestEntry> table;
+    size_t packageBytes;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"this build's package", ThisBuildsTable(), 45283, kReturnedNormally},
+      {"one byte short", ThisBuildsTable(), 45282, 100},
+      {"cut inside the first entry", ThisBuildsTable(), 10, 100},
+      {"longer than the table needs", ThisBuildsTable(), 45290, kReturnedNormally},
+      {"a directory takes no bytes", withDirectory, 574, kReturnedNormally},
+      {"a directory entry is not counted as a file", withDirectory, 573, 100},
+      {"one byte, nothing needed", {{"SUB", 0, kDirectoryEntry}}, 1, 100},
+      {"two bytes, nothing needed", {{"SUB", 0, kDirectoryEntry}}, 2, kReturnedNormally},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseTable(c.table);
+    drive_.WriteFile("TEMPINST.TRV", std::string(c.packageBytes, 'p'));
+
+    ChildResult result = RunInChild([] {
+      CheckIndex();
+      EndProgram(kReturnedNormally);
+    });
+
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    if (c.exitCode == 100) {
+      EXPECT_THAT(result.standardOutput, testing::StartsWith("Runtime error 100 at "));
+    } else {
+      EXPECT_EQ(result.standardOutput, "");
+    }
+    EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV").size(), c.packageBytes);  // never changed
+  }
+}
+
+TEST_F(SeparationTest, ATruncatedPackageIsReportedByTheIndexCheck) {
+  UseTable(ThisBuildsTable());
+  drive_.WriteFile("TEMPINST.TRV", PackageBytes(ThisBuildsTable()).substr(0, 30000));
+
+  ChildResult result = RunInChild([] { CheckIndex(); });
+
+  EXPECT_EQ(result.exitCode, 100);
+  EXPECT_THAT(result.standardOutput, ShortReadReport());
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Installers built by mksfx, and the bare stub, run in a pseudo-terminal: the startup lines
+// on the screen, the exit code, the run-time error report and the files left on disk.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_terminal.h"
+#include "tests/tools/screen_replay.h"
+#include "tests/tools/tool_runner.h"
+
+namespace {
+
+const std::string kFirstLine = "separated installation package archive from executable...";
+const std::string kSecondLine = "file allocation index read...";
+
+struct Colour {
+  uint8_t red, green, blue;
+};
+constexpr Colour kGreen = {0, 170, 0};
+constexpr Colour kLightGreen = {85, 255, 85};
+
+// 'B' where a row shows light green, 'n' where green, '?' elsewhere.
+std::string Highlights(const ScreenReplay& screen, int row, size_t length) {
+  std::string marks;
+  for (size_t i = 0; i < length; ++i) {
+    ReplayedCell cell = screen.Cell(static_cast<int>(i + 1), row);
+    auto is = [&](Colour c) {
+      return cell.red == c.red && cell.green == c.green && cell.blue == c.blue;
+    };
+    marks.push_back(is(kLightGreen) ? 'B' : is(kGreen) ? 'n' : '?');
+  }
+  return marks;
+}
+
+class InstallerRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const size_t sizes[] = {15, 559, 718, 647, 25099, 18245};
+    const char* names[] = {"-TORVEN-.---", "FILE_ID.DIZ", "FILE_ID.PCB",
+                           "FILE_ID.ANS",  "TRV-APP.EXE", "TRV-INFO.EXE"};
+    std::string manifest =
+        "releaser = \"TESTER\"\ndate = \"11-10-97\"\ntime = \"00:58\"\n"
+        "viewer = '\\TRV-INFO.EXE'\n";
+    for (int i = 0; i < 6; ++i) {
+      std::string bytes(sizes[i], '\0');
+      for (size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = static_cast<char>((k * 7 + i * 31) % 251);
+      std::string source = "files/" + std::to_string(i) + ".bin";
+      release_.Write(source, bytes);
+      package_ += bytes;
+      manifest +=
+          "\n[[entry]]\nname = \"" + std::string(names[i]) + "\"\nsource = \"" + source + "\"\n";
+    }
+    release_.Write("release.toml", manifest);
+    ToolRun build = RunTool({MKSFX, "build", release_.Path("release.toml").string(), "-o",
+                             release_.Path("INSTALL.EXE").string()});
+    ASSERT_EQ(build.exitCode, 0) << build.standardError;
+    installer_ = release_.Path("INSTALL.EXE").string();
+  }
+
+  // Runs the program in a terminal of its own, in the run folder, until it ends.
+  ExitStatus Run(const std::string& program, PtyTerminal& terminal) {
+    PtyOptions options;
+    options.captureOutput = true;
+    options.workingDirectory = run_.Path().string();
+    EXPECT_TRUE(terminal.Start({program}, options)) << terminal.Error();
+    return terminal.WaitForExit();
+  }
+
+  TempFolder release_;
+  TempFolder run_;
+  std::string package_;
+  std::string installer_;
+};
+
+TEST_F(InstallerRunTest, SeparatesThePackageAndReportsBothPhases) {
+  PtyTerminal terminal;
+  PtyOptions options;
+  options.workingDirectory = run_.Path().string();
+  ASSERT_TRUE(terminal.Start({installer_}, options)) << terminal.Error();
+
+  // The lines stay on the screen while the installer fades it out for its picture.
+  ASSERT_TRUE(terminal.WaitForText(kSecondLine)) << terminal.ScreenText();
+  EXPECT_EQ(terminal.RowText(1), "");
+  EXPECT_EQ(terminal.RowText(2), kFirstLine);
+  EXPECT_EQ(terminal.RowText(3), kSecondLine);
+  // Their colours as first drawn, before the fade dims them.
+  ScreenReplay screen(terminal.Received(), "ead...");
+  EXPECT_EQ(Highlights(screen, 2, kFirstLine.size()),
+            "BnnnnnnnnnBnnnnnnnnnnnnBnnnnnnnBnnnnnnnBnnnnBnnnnnnnnnnnn");
+  EXPECT_EQ(Highlights(screen, 3, kSecondLine.size()), "BnnnnBnnnnnnnnnnBnnnnnBnnnnnn");
+
+  // The first line stands for a finished copy: the temporary package holds exactly the
+  // appended bytes (the installer goes on to its prompt; the terminal's end stops it).
+  EXPECT_EQ(run_.Read("TEMPINST.TRV"), package_);
+}
+
+TEST_F(InstallerRunTest, TheBareStubEndsQuietlyAfterTheFirstLine) {
+  PtyTerminal terminal;
+  ExitStatus status = Run(SFX_STUB, terminal);
+
+  ASSERT_TRUE(status.ended);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(terminal.StandardOutput(), "");
+  EXPECT_TRUE(run_.Exists("TEMPINST.TRV"));
+  EXPECT_EQ(run_.Read("TEMPINST.TRV"), "");
+  ScreenReplay screen(terminal.Received());
+  EXPECT_EQ(screen.RowText(2), kFirstLine);
+  EXPECT_EQ(screen.RowText(3), "");
+}
+
+TEST_F(InstallerRunTest, ATruncatedInstallerEndsWithAShortRead) {
+  const std::string whole = TempFolder::ReadFileBytes(installer_);
+  const std::string cut = whole.substr(0, whole.size() - 1000);
+  release_.Write("CUT.EXE", cut);
+  std::filesystem::permissions(release_.Path("CUT.EXE"), std::filesystem::perms::owner_all);
+
+  PtyTerminal terminal;
+  ExitStatus status = Run(release_.Path("CUT.EXE").string(), terminal);
+
+  ASSERT_TRUE(status.ended);
+  EXPECT_EQ(status.code, 100);
+  EXPECT_THAT(terminal.StandardOutput(),
+              testing::MatchesRegex("Runtime error 100 at package/separation\\.cpp:[0-9]+\\.\n"));
+  EXPECT_EQ(run_.Read("TEMPINST.TRV"), package_.substr(0, package_.size() - 1000));
+  ScreenReplay screen(terminal.Received());
+  EXPECT_EQ(screen.RowText(2), kFirstLine);
+  EXPECT_EQ(screen.RowText(3), "");  // "file allocation index read..." never appears
+}
+
+TEST_F(InstallerRunTest, AnInstallerCutInsideTheStubImageEndsWithAShortRead) {
+  const std::string whole = TempFolder::ReadFileBytes(SFX_STUB);
+  release_.Write("HALF.EXE", whole.substr(0, whole.size() - 10));
+  std::filesystem::permissions(release_.Path("HALF.EXE"), std::filesystem::perms::owner_all);
+
+  PtyTerminal terminal;
+  ExitStatus status = Run(release_.Path("HALF.EXE").string(), terminal);
+
+  ASSERT_TRUE(status.ended);
+  EXPECT_EQ(status.code, 100);
+  EXPECT_THAT(terminal.StandardOutput(), testing::StartsWith("Runtime error 100 at "));
+  EXPECT_FALSE(run_.Exists("TEMPINST.TRV"));
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// `mksfx build` as a user runs it: the real binary on manifests, sources and pictures on
+// disk, and the installer file it writes, read back byte by byte.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "installer/release_block.h"
+#include "tests/tools/tool_runner.h"
+#include "tools/release_block_io.h"
+#include "tools/sha256.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+struct SourceFile {
+  std::string name;    // the entry's name
+  std::string source;  // relative to the manifest
+  size_t bytes;
+};
+
+const std::vector<SourceFile> kThisBuild = {
+    {"-TORVEN-.---", "files/torven.txt", 15},    {"FILE_ID.DIZ", "files/file_id.diz", 559},
+    {"FILE_ID.PCB", "files/file_id.pcb", 718},   {"FILE_ID.ANS", "files/file_id.ans", 647},
+    {"TRV-APP.EXE", "files/trv-app.exe", 25099}, {"TRV-INFO.EXE", "files/trv-info.exe", 18245}};
+
+// Bytes of a source, different for every file and position.
+std::string Content(size_t bytes, unsigned seed) {
+  std::string text(bytes, '\0');
+  uint32_t state = seed * 2246822519u + 1;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 23);
+  }
+  return text;
+}
+
+// A manifest's text: the release values, extra top-level lines, then the entry tables.
+struct ManifestValues {
+  std::string releaser = "TESTER";
+  std::string date = "11-10-97";
+  std::string time = "00:58";
+  std::string viewer = "\\TRV-INFO.EXE";
+  std::string extra = "bar_step = 4.0\n";
+  std::vector<std::string> entries;  // bodies of [[entry]] tables
+
+  std::string Text() const {
+    std::string text = "releaser = \"" + releaser + "\"\ndate = \"" + date + "\"\ntime = \"" +
+                       time + "\"\nviewer = '" + viewer + "'\n" + extra;
+    for (const std::string& e : entries) text += "\n[[entry]]\n" + e;
+    return text;
+  }
+};
+
+std::string FileEntryToml(const std::string& name, const std::string& source) {
+  return "name = \"" + name + "\"\nsource = \"" + source + "\"\n";
+}
+
+std::string DirectoryEntryToml(const std::string& name) {
+  return "name = \"" + name + "\"\nkind = \"directory\"\n";
+}
+
+class MksfxBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stub_ = TempFolder::ReadFileBytes(SFX_STUB);
+    ASSERT_FALSE(stub_.empty());
+    unsigned seed = 1;
+    for (const SourceFile& f : kThisBuild) {
+      std::string bytes = Content(f.bytes, seed++);
+      folder_.Write(f.source, bytes);
+      thisBuildsPackage_ += bytes;
+      thisBuild_.entries.push_back(FileEntryToml(f.name, f.source));
+    }
+  }
+
+  ToolRun Build(const ManifestValues& values, const std::string& output = "out/INSTALL.EXE",
+                std::vector<std::string> more = {}) {
+    folder_.Write("release.toml", values.Text());
+    std::filesystem::create_directories(folder_.Path("out"));
+    std::vector<std::string> argv = {MKSFX, "build", folder_.Path("release.toml").string(), "-o",
+                                     folder_.Path(output).string()};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return RunTool(argv);
+  }
+
+  // The installer's block, read back from its file.
+  BlockContents BlockOf(const std::string& installer) {
+    std::vector<uint8_t> bytes(installer.begin(), installer.end());
+    auto place = FindReleaseBlock(bytes);
+    EXPECT_TRUE(place.ok()) << place.error();
+    if (!place.ok()) return {};
+    return ReadBlock(bytes, place.value());
+  }
+
+  TempFolder folder_;
+  std::string stub_;
+  std::string thisBuildsPackage_;
+  ManifestValues thisBuild_;
+};
+
+TEST_F(MksfxBuildTest, WritesTheStubWithItsBlockThenThePackage) {
+  ToolRun run = Build(thisBuild_);
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_EQ(run.standardError, "");
+  EXPECT_THAT(folder_.List("out"), testing::ElementsAre("INSTALL.EXE"));  // no leftovers
+
+  const std::string installer = folder_.Read("out/INSTALL.EXE");
+  ASSERT_EQ(installer.size(), stub_.size() + 45283);
+  EXPECT_EQ(installer.substr(stub_.size()), thisBuildsPackage_);
+
+  // Outside its block the stub is copied unchanged.
+  std::vector<uint8_t> stubBytes(stub_.begin(), stub_.end());
+  BlockPlace place = FindReleaseBlock(stubBytes).value();
+  size_t blockEnd = place.offset + BlockBytes(place.tableCapacity);
+  EXPECT_EQ(installer.substr(0, place.offset), stub_.substr(0, place.offset));
+  EXPECT_EQ(installer.substr(blockEnd, stub_.size() - blockEnd), stub_.substr(blockEnd));
+
+  BlockContents block = BlockOf(installer);
+  EXPECT_EQ(block.stubImageSize, static_cast<int32_t>(stub_.size()));
+  EXPECT_EQ(block.barStep, 4.0);
+  EXPECT_EQ(block.viewerName, "\\TRV-INFO.EXE");
+  EXPECT_EQ(block.dateText, "11-10-97");
+  EXPECT_EQ(block.timeText, "00:58");
+  const std::array<uint8_t, 10> releaser = {'U', 'F', 'T', 'U', 'F', 'S', 1, 1, 1, 1};
+  EXPECT_EQ(block.releaserField, releaser);
+  ASSERT_EQ(block.entries.size(), 6u);
+  int32_t offset = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(kThisBuild[i].name);
+    EXPECT_EQ(block.entries[i].name, kThisBuild[i].name);
+    EXPECT_EQ(block.entries[i].packageOffset, offset);
+    EXPECT_EQ(block.entries[i].size, static_cast<int32_t>(kThisBuild[i].bytes));
+    EXPECT_EQ(block.entries[i].kind, kFileEntry);
+    offset += block.entries[i].size;
+  }
+  Sha256 hash;
+  hash.Add(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(thisBuildsPackage_.data()),
+                                    thisBuildsPackage_.size()));
+  EXPECT_EQ(ToHex(block.packageDigest), ToHex(hash.Finish()));
+
+  struct stat info;
+  ASSERT_EQ(stat(folder_.Path("out/INSTALL.EXE").c_str(), &info), 0);
+  EXPECT_TRUE(info.st_mode & S_IXUSR);
+}
+
+TEST_F(MksfxBuildTest, TheSameInputsGiveTheSameBytes) {
+  ASSERT_EQ(Build(thisBuild_, "out/ONE.EXE").exitCode, 0);
+  ASSERT_EQ(Build(thisBuild_, "out/TWO.EXE").exitCode, 0);
+  EXPECT_EQ(folder_.Read("out/ONE.EXE"), folder_.Read("out/TWO.EXE"));
+}
+
+TEST_F(MksfxBuildTest, TheDefaultBarStepCountsEntriesOfBothKinds) {
+  ManifestValues values = thisBuild_;
+  values.extra = "";
+  ASSERT_EQ(Build(values).exitCode, 0);
+  EXPECT_EQ(BlockOf(folder_.Read("out/INSTALL.EXE")).barStep, 4.0);  // 6 x 4 <= 25
+
+  values.entries.push_back(DirectoryEntryToml("EXTRA"));
+  ASSERT_EQ(Build(values).exitCode, 0);
+  EXPECT_EQ(BlockOf(folder_.Read("out/INSTALL.EXE")).barStep, 3.0);  // 7 x 3 <= 25
+}
+
+TEST_F(MksfxBuildTest, DirectoriesTakeNoBytesAndWordEncodedFilesTakeTwoPerByte) {
+  folder_.Write("files/readme.txt", "hello");
+  folder_.Write("files/data.bic", std::string("ab\0\xFF", 4));
+  ManifestValues values;
+  values.viewer = "\\readme.txt";
+  values.entries = {FileEntryToml("readme.txt", "files/readme.txt"), DirectoryEntryToml("sub"),
+                    FileEntryToml("data.bi_", "files/data.bic")};
+  ToolRun run = Build(values);
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+
+  const std::string installer = folder_.Read("out/INSTALL.EXE");
+  EXPECT_EQ(installer.substr(stub_.size()), std::string("hello"
+                                                        "a\0b\0\0\0\xFF\0",
+                                                        13));
+  BlockContents block = BlockOf(installer);
+  EXPECT_EQ(block.viewerName, "\\README.TXT");
+  ASSERT_EQ(block.entries.size(), 3u);
+  EXPECT_EQ(block.entries[0].name, "README.TXT");
+  EXPECT_EQ(block.entries[1].name, "SUB");
+  EXPECT_EQ(block.entries[1].kind, kDirectoryEntry);
+  EXPECT_EQ(block.entries[1].size, 0);
+  EXPECT_EQ(block.entries[1].packageOffset, 5);
+  EXPECT_EQ(block.entries[2].name, "DATA.BI_");
+  EXPECT_EQ(block.entries[2].packageOffset, 5);
+  EXPECT_EQ(block.entries[2].size, 8);
+}
+
+TEST_F(MksfxBuildTest, APictureReplacesTheBuiltInOne) {
+  std::string picture = TempFolder::ReadFileBytes(DEFAULT_PICTURE);
+  std::vector<uint8_t> stubBytes(stub_.begin(), stub_.end());
+  BlockContents stubBlock = ReadBlock(stubBytes, FindReleaseBlock(stubBytes).value());
+  ASSERT_EQ(Build(thisBuild_).exitCode, 0);
+  EXPECT_EQ(BlockOf(folder_.Read("out/INSTALL.EXE")).screenImage, stubBlock.screenImage);
+
+  picture[0] = static_cast<char>(178);  // other art, still a fine picture
+  picture[1] = 0x2E;
+  folder_.Write("screen.bin", picture);
+  ManifestValues values = thisBuild_;
+  values.extra += "picture = \"screen.bin\"\n";
+  ASSERT_EQ(Build(values).exitCode, 0);
+  auto image = BlockOf(folder_.Read("out/INSTALL.EXE")).screenImage;
+  EXPECT_EQ(std::string(image.begin(), image.end()), picture);
+}
+
+TEST_F(MksfxBuildTest, APictureThatMissesTheMarkersNeedsTheFlag) {
+  std::string picture = TempFolder::ReadFileBytes(DEFAULT_PICTURE);
+  picture[((10 - 1) * 80 + 40 - 1) * 2] = 'o';  // the "user input" marker
+  folder_.Write("screen.bin", picture);
+  ManifestValues values = thisBuild_;
+  values.extra += "picture = \"screen.bin\"\n";
+
+  ToolRun refused = Build(values);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.standardError, HasSubstr("the marker \"user input\" at (40,10)"));
+  EXPECT_FALSE(folder_.Exists("out/INSTALL.EXE"));
+
+  ToolRun accepted = Build(values, "out/INSTALL.EXE", {"--accept-any-picture"});
+  ASSERT_EQ(accepted.exitCode, 0) << accepted.standardError;
+  auto image = BlockOf(folder_.Read("out/INSTALL.EXE")).screenImage;
+  EXPECT_EQ(std::string(image.begin(), image.end()), picture);
+}
+
+// Every invariant the stub relies on but does not check, one case each, and the
+// manifest's own errors: a message naming the field or entry, exit code 1, no output.
+TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
+  struct Refusal {
+    const char* what;
+    std::function<void(ManifestValues&, TempFolder&)> arrange;
+    const char* message;
+  };
+  auto withPicture = [](std::string bytes) {
+    return [bytes](ManifestValues& s, TempFolder& f) {
+      f.Write("screen.bin", bytes);
+      s.extra += "picture = \"screen.bin\"\n";
+    };
+  };
+  std::string noMarkers = TempFolder::ReadFileBytes(DEFAULT_PICTURE);
+  noMarkers[((12 - 1) * 80 + 60 - 1) * 2 + 1] = 0x0C;  // "done!" marker not idle
+  const Refusal refusals[] = {
+      {"an entry name that is no 8.3 name",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz");
+       },
+       "entry 2 (\"FILE_ID.DIZZ\"): the name is not an MS-DOS 8.3 name"},
+      {"a device name",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.insert(s.entries.begin(), DirectoryEntryToml("aux"));
+       },
+       "entry 1 (\"aux\"): the name is the MS-DOS device name AUX"},
+      {"the installer's own temporary name",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries[0] = FileEntryToml("tempinst.trv", "files/torven.txt");
+       },
+       "entry 1 (\"tempinst.trv\"): the installer uses the name TEMPINST.TRV itself"},
+      {"a name installed twice in one place",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.push_back(FileEntryToml("file_id.pcb", "files/file_id.pcb"));
+       },
+       "entry 7 (\"file_id.pcb\"): FILE_ID.PCB is already installed there"},
+      {"a releaser of eleven characters",
+       [](ManifestValues& s, TempFolder&) { s.releaser = "ELEVENCHARS"; },
+       "releaser \"ELEVENCHARS\" has 11 characters; at most 10"},
+      {"a releaser code page 437 cannot show",
+       [](ManifestValues& s, TempFolder&) { s.releaser = "EURO \xE2\x82\xAC"; }, "releaser \"EURO"},
+      {"a date line longer than a log row",
+       [](ManifestValues& s, TempFolder&) { s.date = "Tuesday, the 11th of October"; },
+       "date \"Tuesday, the 11th of October\" makes the line \"date: ...\" 34 cells long"},
+      {"a time line longer than a log row",
+       [](ManifestValues& s, TempFolder&) { s.time = "two minutes to one at night!!"; },
+       "time \"two minutes to one at night!!\" makes the line"},
+      {"a bar step too large for the table",
+       [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = 4.99999999999\n"; },
+       "entries gives 30 progress-bar cells; the bar has 25"},
+      {"a bar step that is no number",
+       [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = nan\n"; },
+       "bar_step must be a finite number"},
+      {"a viewer that no entry installs",
+       [](ManifestValues& s, TempFolder&) { s.viewer = "\\VIEW.EXE"; },
+       "viewer \"\\VIEW.EXE\" must be"},
+      {"a viewer without its backslash",
+       [](ManifestValues& s, TempFolder&) { s.viewer = "TRV-INFO.EXE"; },
+       "viewer \"TRV-INFO.EXE\" must be"},
+      {"a viewer inside a directory",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.insert(s.entries.end() - 1, DirectoryEntryToml("BIN"));
+       },
+       "viewer \"\\TRV-INFO.EXE\" must be"},
+      {"a viewer that is a directory",
+       [](ManifestValues& s, TempFolder&) {
+         s.viewer = "\\DOCS";
+         s.entries.push_back(DirectoryEntryToml("DOCS"));
+       },
+       "viewer \"\\DOCS\" must be"},
+      {"more entries than the stub holds",
+       [](ManifestValues& s, TempFolder&) {
+         for (int i = 0; i < 250; ++i)
+           s.entries.push_back(DirectoryEntryToml("D" + std::to_string(i)));
+         s.extra = "bar_step = 0.0\n";
+       },
+       "the table has 256 entries; the stub holds at most 255"},
+      {"an entry beyond signed 32 bits",
+       [](ManifestValues& s, TempFolder& f) {
+         f.Write("files/huge.bin", "");
+         std::filesystem::resize_file(f.Path("files/huge.bin"), 2147483648u);  // sparse
+         s.entries[4] = FileEntryToml("TRV-APP.EXE", "files/huge.bin");
+       },
+       "entry 5 (\"TRV-APP.EXE\"): 2147483648 bytes in the package; at most 2147483647"},
+      {"a package beyond signed 32 bits",
+       [](ManifestValues& s, TempFolder& f) {
+         f.Write("files/big.bin", "");
+         std::filesystem::resize_file(f.Path("files/big.bin"), 1100000000u);
+         s.entries[3] = FileEntryToml("FILE_ID.ANS", "files/big.bin");
+         s.entries[4] = FileEntryToml("TRV-APP.EXE", "files/big.bin");
+       },
+       "entry 5 (\"TRV-APP.EXE\"): the installer would pass 2147483647 bytes"},
+      {"a picture of the wrong size", withPicture(std::string(3999, ' ')),
+       "has 3999 bytes; a screen image has exactly 4000"},
+      {"a picture without the idle markers", withPicture(noMarkers),
+       "the marker \"done!\" at (60,12) is not character 254 in 04h"},
+      {"a missing source",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries[2] = FileEntryToml("FILE_ID.PCB", "files/gone.pcb");
+       },
+       "entry 3 (\"FILE_ID.PCB\"): cannot read"},
+      {"a missing key", [](ManifestValues& s, TempFolder&) { s.extra = "viewer = 'x'\n"; }, "line"},
+      {"an unknown key", [](ManifestValues& s, TempFolder&) { s.extra = "barstep = 4.0\n"; },
+       "unknown key \"barstep\" (line 5)"},
+      {"a value of the wrong type",
+       [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = \"4\"\n"; },
+       "\"bar_step\" must be a number"},
+      {"an unknown kind",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.push_back("name = \"X\"\nkind = \"link\"\n");
+       },
+       "entry 7 (\"X\"): kind must be \"file\" or \"directory\""},
+      {"a directory with a source",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.push_back(DirectoryEntryToml("X") + "source = \"a\"\n");
+       },
+       "entry 7 (\"X\"): a directory entry has no source"},
+      {"a file without a source",
+       [](ManifestValues& s, TempFolder&) { s.entries.push_back("name = \"X\"\n"); },
+       "entry 7 (\"X\"): \"source\" is missing"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    ManifestValues values = thisBuild_;
+    r.arrange(values, folder_);
+    std::filesystem::remove_all(folder_.Path("out"));
+
+    ToolRun run = Build(values);
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr("mksfx build: "));
+    EXPECT_THAT(run.standardError, HasSubstr(r.message));
+    EXPECT_THAT(folder_.List("out"), testing::IsEmpty());  // nothing, not even a temporary
+  }
+}
+
+TEST_F(MksfxBuildTest, AMissingReleaserKeyIsNamed) {
+  folder_.Write("release.toml", "date = \"x\"\ntime = \"y\"\nviewer = 'z'\n");
+  ToolRun run = RunTool({MKSFX, "build", folder_.Path("release.toml").string(), "-o",
+                         folder_.Path("X.EXE").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.standardError, HasSubstr("\"releaser\" is missing"));
+}
+
+TEST_F(MksfxBuildTest, AFileThatIsNoStubIsRefused) {
+  folder_.Write("not-a-stub", "just some bytes");
+  ToolRun run =
+      Build(thisBuild_, "out/INSTALL.EXE", {"--stub", folder_.Path("not-a-stub").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.standardError, HasSubstr("holds no release block"));
+  EXPECT_FALSE(folder_.Exists("out/INSTALL.EXE"));
+}
+
+TEST_F(MksfxBuildTest, AFailedBuildLeavesAnEarlierInstallerAlone) {
+  folder_.Write("out/INSTALL.EXE", "earlier");
+  ManifestValues values = thisBuild_;
+  values.releaser = "FAR TOO LONG A NAME";
+  EXPECT_EQ(Build(values).exitCode, 1);
+  EXPECT_EQ(folder_.Read("out/INSTALL.EXE"), "earlier");
+}
+
+TEST(MksfxHelpTest, ExplainsEveryOptionAndTheManifest) {
+  ToolRun top = RunTool({MKSFX, "--help"});
+  ToolRun build = RunTool({MKSFX, "build", "--help"});
+  EXPECT_EQ(top.exitCode, 0);
+  EXPECT_EQ(build.exitCode, 0);
+  for (const char* word :
+       {"build", "MANIFEST", "--stub", "--accept-any-picture", "releaser", "date", "time", "viewer",
+        "bar_step", "picture", "[[entry]]", "source", "kind = \"directory\"", "word-encoded"})
+    EXPECT_THAT(top.standardOutput, HasSubstr(word));
+  for (const char* word : {"-o,--output", "--stub", "--accept-any-picture", "MANIFEST", "releaser",
+                           "viewer", "bar_step", "[[entry]]", "word-encoded"})
+    EXPECT_THAT(build.standardOutput, HasSubstr(word));
+}
+
+TEST(MksfxHelpTest, AnOutputIsRequired) {
+  ToolRun run = RunTool({MKSFX, "build", "release.toml"});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_THAT(run.standardError + run.standardOutput, HasSubstr("--output"));
+}
+
+}  // namespace
