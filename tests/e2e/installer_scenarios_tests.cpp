@@ -169,6 +169,8 @@ void PlayCompleteRun(InstallerRun& run) {
   EXPECT_TRUE(FilesBelow(run.Destination()).empty());
 
   ASSERT_TRUE(run.UnpackWith([&] { term.Type("y"); }));
+  // Unpacking waits for nothing, so the terminal is sent no frame until the final wait: the
+  // read-outs show as they end.
   // Row 7's label covers "destination"; row 8 holds the bar where the field was.
   EXPECT_TRUE(TextAt(term, 38, 7, "progress      ", 15, 0));
   EXPECT_TRUE(TextAt(term, 37, 8, "      ", 15, 0));

@@ -27,8 +27,6 @@ constexpr Led kPathCreation{"path creation", 40, 11};
 constexpr Led kUnpackingFiles{"unpacking files", 60, 11};
 constexpr Led kErasingTemp{"erasing temp", 40, 12};
 constexpr Led kDone{"done!", 60, 12};
-constexpr Led kAllLeds[] = {kUserInput,      kValidation,  kPathCreation,
-                            kUnpackingFiles, kErasingTemp, kDone};
 
 // The marker's square in the colours of the state: idle red, active blinking light red,
 // done steady light red, all on black.
