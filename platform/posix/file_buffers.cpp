@@ -25,6 +25,7 @@ struct OpenFile {
   dev_t device = 0;
   ino_t inode = 0;
   int64_t hostPosition = 0;  // where the host's file position stands
+  int64_t size = 0;          // buffered: the size as this handle made it, held back bytes aside
   std::unique_ptr<uint8_t[]> bytes;
   size_t next = 0;     // read ahead: bytes[next, fill) are still to be delivered
   size_t fill = 0;     //
@@ -71,6 +72,7 @@ uint16_t WriteAll(OpenFile& file, int32_t handle, const uint8_t* data, size_t si
     done += static_cast<size_t>(n);
   }
   file.hostPosition += static_cast<int64_t>(done);
+  if (file.hostPosition > file.size) file.size = file.hostPosition;
   if (code == kIoOk && done < size) code = kShortWrite;
   return code;
 }
@@ -119,12 +121,15 @@ uint16_t StartBuffering(int32_t handle, const struct stat& info, bool writable) 
   static bool forkHandled = false;
   if (!forkHandled) forkHandled = pthread_atfork(nullptr, nullptr, ForgetPendingInChild) == 0;
   if (handle < 0) return kIoOk;
-  OpenFile* file = FileOf(handle);
+  if (static_cast<size_t>(handle) >= files.size()) files.resize(static_cast<size_t>(handle) + 1);
+  OpenFile* file = &files[static_cast<size_t>(handle)];
+  file->open = true;
   file->regular = S_ISREG(info.st_mode);
   file->writable = writable;
   file->device = info.st_dev;
   file->inode = info.st_ino;
   file->hostPosition = 0;
+  file->size = info.st_size;
   file->next = file->fill = file->pending = 0;
   file->buffered = file->regular;
   uint16_t code = kIoOk;
@@ -217,12 +222,15 @@ uint16_t BufferedPosition(int32_t handle, int64_t& position) {
 uint16_t BufferedSize(int32_t handle, int64_t& size) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return DosCodeForHostError(EBADF, HostAction::kRead);
-  struct stat info;
-  if (fstat(handle, &info) != 0) return ReadFailure();
-  size = info.st_size;
-  // Held-back bytes go at the host position.
+  if (!file->buffered) {
+    struct stat info;
+    if (fstat(handle, &info) != 0) return ReadFailure();
+    size = info.st_size;
+    return kIoOk;
+  }
+  // Held-back bytes go at the host position; a position past the end alone makes no size.
   int64_t end = file->hostPosition + static_cast<int64_t>(file->pending);
-  if (file->pending > 0 && end > size) size = end;
+  size = file->pending > 0 && end > file->size ? end : file->size;
   return kIoOk;
 }
 

@@ -3,7 +3,9 @@
 //
 // What the program sees stays what one host call per DOS read or write would give: a
 // position and a size that count held-back bytes, and a file opened a second time by this
-// process makes both handles unbuffered, so each sees the other's writes at once. Other
+// process makes both handles unbuffered, so each sees the other's writes at once. A buffered
+// handle knows its file's size from the open and its own writes, as DOS keeps it in its
+// open-file table, instead of asking the host at every query. Other
 // processes see held-back bytes at the next flush: when the buffer fills, at a seek, at the
 // close, before a program is run and before this one ends. A write that fails at a flush is
 // reported by the operation that flushed.

@@ -4,6 +4,7 @@
 #include "platform/posix/names_without_case.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -86,6 +87,7 @@ void ApplyNotice(const inotify_event& notice) {
 
 void ApplyQueuedNotices() {
   alignas(inotify_event) char buffer[16384];
+  constexpr ssize_t kLargestNotice = sizeof(inotify_event) + NAME_MAX + 1;
   for (;;) {
     ssize_t n = read(watcher.notices, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -96,6 +98,8 @@ void ApplyQueuedNotices() {
       ApplyNotice(*notice);
       at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
     }
+    // A read that left room for one more notice took all that were queued.
+    if (n <= static_cast<ssize_t>(sizeof buffer) - kLargestNotice) return;
   }
 }
 

@@ -78,6 +78,9 @@ TEST_F(DosBuffers, PositionAndSizeCountWhatIsHeldBack) {
   WriteRecords(file, "wxyz", 2);  // over the last word and one past it
   EXPECT_EQ(RecordCount(file), 1501);
   EXPECT_TRUE(AtEnd(file));
+  SeekRecord(file, 5000);  // a position past the end is no size
+  EXPECT_EQ(RecordCount(file), 1501);
+  EXPECT_TRUE(AtEnd(file));
   CloseRecordFile(file);
   EXPECT_EQ(TakeIoError(), kIoOk);
   std::string expected = words;
