@@ -27,8 +27,8 @@ struct OpenFile {
   int64_t hostPosition = 0;  // where the host's file position stands
   int64_t size = 0;          // buffered: the size as this handle made it, held back bytes aside
   std::unique_ptr<uint8_t[]> bytes;
-  size_t next = 0;     // read ahead: bytes[next, fill) are still to be delivered
-  size_t fill = 0;     //
+  size_t next = 0;  // read ahead: bytes[next, fill) are still to be delivered
+  size_t fill = 0;
   size_t pending = 0;  // held back: bytes[0, pending) are still to be written
   CallSite pendingAt{"", 0};
 };
@@ -52,6 +52,7 @@ OpenFile* FileOf(int32_t handle) {
   OpenFile& file = files[static_cast<size_t>(handle)];
   if (!file.open) {
     file.open = true;
+    file.regular = false;
     file.buffered = false;
     off_t position = lseek(handle, 0, SEEK_CUR);
     file.hostPosition = position < 0 ? 0 : position;
