@@ -12,12 +12,12 @@
 
 namespace {
 
-// The stub built beside this program.
-std::filesystem::path StubBesideMe() {
+// A stub built beside this program: sfx-stub for the host, SFXSTUB.EXE for DOS.
+std::filesystem::path StubBesideMe(const std::string& file) {
   std::error_code error;
   auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "sfx-stub";
-  return self.parent_path() / "sfx-stub";
+  if (error) return file;
+  return self.parent_path() / file;
 }
 
 }  // namespace
@@ -25,12 +25,12 @@ std::filesystem::path StubBesideMe() {
 int main(int argc, char** argv) {
   CLI::App app{"mksfx - builds self-extracting installers for text-mode PC releases"};
   app.require_subcommand(1);
-  app.footer(
-      std::string("mksfx build MANIFEST -o OUTPUT [--stub STUB] [--accept-any-picture]\n\n") +
-      kManifestHelp);
+  app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub STUB] "
+                         "[--accept-any-picture]\n\n") +
+             kManifestHelp);
 
   BuildRequest request;
-  request.stub = StubBesideMe();
+  std::string target = "host";
   CLI::App* build = app.add_subcommand(
       "build", "Write OUTPUT: the stub with the manifest's release block, then the package");
   build->add_option("MANIFEST", request.manifest, "the release manifest (TOML, see below)")
@@ -40,13 +40,21 @@ int main(int argc, char** argv) {
                    "the installer to write; written under a temporary name in its folder and "
                    "renamed at the end, so a failed build leaves none")
       ->required();
-  build->add_option("--stub", request.stub, "the installer stub to copy")->capture_default_str();
+  build
+      ->add_option("--target", target,
+                   "host: an installer for this machine's terminal; dos: an MS-DOS .EXE for a "
+                   "386 or later (its stub is SFXSTUB.EXE beside mksfx)")
+      ->check(CLI::IsMember({"host", "dos"}))
+      ->capture_default_str();
+  build->add_option("--stub", request.stub, "the installer stub to copy, instead of the target's");
   build->add_flag("--accept-any-picture", request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
                   "the installer needs (it must still have 4000 bytes)");
   build->footer(kManifestHelp);
 
   CLI11_PARSE(app, argc, argv);
+  if (request.stub.empty())
+    request.stub = StubBesideMe(target == "dos" ? "SFXSTUB.EXE" : "sfx-stub");
 
   if (build->parsed()) {
     Status status = BuildInstaller(request);
