@@ -17,6 +17,7 @@
 #include "platform/host/screen_presenter.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/retrace.h"
+#include "platform/posix/file_buffers.h"
 #include "platform/process.h"
 
 namespace {
@@ -47,6 +48,9 @@ void RestoreAtExit() {
 }
 
 [[noreturn]] void EndOnLostTerminal() {
+  // Files written so far reach the disk as they would if the program went on.
+  CallSite ignored{};
+  FlushAllBuffers(ignored);
   ReleaseTty();
   signal(SIGHUP, SIG_DFL);
   raise(SIGHUP);
