@@ -1,14 +1,25 @@
 # Helpers that keep each folder's CMakeLists short: a folder's sources become one object
 # library, and a test folder's *_tests.cpp become one GoogleTest program.
 
-# sfx_object_library(NAME DIR [LOGIC] [EXCLUDE file...]): the .cpp files of DIR as an object
-# library (an interface library while the folder has none). LOGIC adds the freestanding flags.
+# sfx_object_library(NAME DIR [LOGIC] [EXCLUDE file...] [ALSO dir...]): the .cpp files of DIR
+# as an object library (an interface library while the folder has none). LOGIC adds the
+# freestanding flags. The .cpp files of the ALSO folders, code shared with the DOS build, join
+# the library with the freestanding flags, so that the host build keeps them fit for DOS.
 function(sfx_object_library name dir)
-  cmake_parse_arguments(ARG "LOGIC" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "LOGIC" "" "EXCLUDE;ALSO" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   foreach(ex ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
   endforeach()
+  set(shared_sources)
+  foreach(also ${ARG_ALSO})
+    file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${also}/*.cpp)
+    list(APPEND shared_sources ${shared})
+  endforeach()
+  if(shared_sources)
+    set_source_files_properties(${shared_sources} PROPERTIES COMPILE_OPTIONS "${SFX_LOGIC_FLAGS}")
+    list(APPEND sources ${shared_sources})
+  endif()
   if(sources)
     add_library(${name} OBJECT ${sources})
     if(ARG_LOGIC)

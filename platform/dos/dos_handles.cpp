@@ -1,9 +1,9 @@
-// The handle calls of INT 21h (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h). A read or write larger than
-// one call can take is split; DOS moves at most 64 KB less one byte per call.
-#include "platform/dos/dos_handles.h"
-
+// The handle calls of INT 21h (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h) beneath the shared file
+// services. A read or write larger than one call can take is split; DOS moves at most 64 KB
+// less one byte per call.
 #include "platform/dos/dos_call.h"
 #include "platform/files.h"
+#include "platform/files/backend.h"
 
 namespace {
 
@@ -29,6 +29,22 @@ int32_t Transfer(uint8_t function, int32_t handle, uint8_t* buffer, uint32_t cou
   return static_cast<int32_t>(done);
 }
 
+enum class SeekFrom : uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+// Function 42h: the new position, or -1 after IoFailed.
+int32_t Seek(int32_t handle, SeekFrom from, int32_t offset, CallSite at) {
+  Registers r{};
+  r.ax = Word(0x42, static_cast<uint8_t>(from));
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
+  r.dx = static_cast<uint16_t>(offset);
+  if (!DosCallSucceeded(r)) {
+    IoFailed(r.ax, at);
+    return -1;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(r.dx) << 16 | r.ax);
+}
+
 }  // namespace
 
 int32_t OpenHandle(TextView name, CallSite at) {
@@ -43,21 +59,26 @@ int32_t ReadHandle(int32_t handle, void* buffer, uint32_t count, CallSite at) {
   return Transfer(0x3F, handle, static_cast<uint8_t*>(buffer), count, at);
 }
 
-int32_t WriteHandle(int32_t handle, const void* buffer, uint32_t count, CallSite at) {
-  return Transfer(0x40, handle, static_cast<uint8_t*>(const_cast<void*>(buffer)), count, at);
+bool WriteHandle(int32_t handle, const void* buffer, uint32_t count, CallSite at) {
+  int32_t n = Transfer(0x40, handle, static_cast<uint8_t*>(const_cast<void*>(buffer)), count, at);
+  if (n < 0) return false;
+  if (static_cast<uint32_t>(n) == count) return true;
+  IoFailed(kShortWrite, at);
+  return false;
 }
 
-int32_t SeekHandle(int32_t handle, SeekFrom from, int32_t offset, CallSite at) {
-  Registers r{};
-  r.ax = Word(0x42, static_cast<uint8_t>(from));
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
-  r.dx = static_cast<uint16_t>(offset);
-  if (!DosCallSucceeded(r)) {
-    IoFailed(r.ax, at);
-    return -1;
-  }
-  return static_cast<int32_t>(static_cast<uint32_t>(r.dx) << 16 | r.ax);
+bool SeekHandle(int32_t handle, int32_t position, CallSite at) {
+  return Seek(handle, SeekFrom::kStart, position, at) >= 0;
+}
+
+// DOS tells the size only as the position at the end, so the position is found first and
+// put back after.
+int32_t HandleSize(int32_t handle, int32_t& position, CallSite at) {
+  position = Seek(handle, SeekFrom::kCurrent, 0, at);
+  if (position < 0) return -1;
+  int32_t size = Seek(handle, SeekFrom::kEnd, 0, at);
+  if (size < 0 || Seek(handle, SeekFrom::kStart, position, at) < 0) return -1;
+  return size;
 }
 
 bool CloseHandle(int32_t handle, CallSite at) {

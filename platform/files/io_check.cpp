@@ -1,25 +1,13 @@
-// The I/O checking switch and the run-time error report, written to handle 1 so that it
-// can be redirected: "Runtime error 100 at package/unpack.cpp:52." and a DOS line break.
+// The I/O checking switch and the run-time error report: "Runtime error 100 at
+// package/unpack.cpp:52." and the backend's line break, then the program ends.
 #include "platform/io_check.h"
 
-#include "platform/dos/interrupts.h"
-#include "platform/process.h"
+#include "platform/files/backend.h"
 
 namespace {
 
 bool ioChecking = true;
 uint16_t pendingIoError = kIoOk;
-
-constexpr uint16_t kStandardOutput = 1;
-
-void WriteOut(const char* chars, uint16_t count) {
-  Registers r{};
-  r.ax = 0x4000;
-  r.bx = kStandardOutput;
-  r.cx = count;
-  r.dx = Near(chars);
-  CallDos(r);  // nothing is left to do about a failed report
-}
 
 uint16_t LengthOf(const char* s) {
   uint16_t n = 0;
@@ -55,16 +43,18 @@ void IoFailed(uint16_t code, CallSite at) {
 }
 
 void RunError(uint16_t code, CallSite at) {
+  StartReport();
   char number[12];
   char* end = number + sizeof number;
   char* codeDigits = Digits(end, code, 3);
-  WriteOut("Runtime error ", 14);
-  WriteOut(codeDigits, static_cast<uint16_t>(end - codeDigits));
-  WriteOut(" at ", 4);
-  WriteOut(at.file, LengthOf(at.file));
-  char* lineDigits = Digits(end, at.line, 1);
+  WriteReport("Runtime error ", 14);
+  WriteReport(codeDigits, static_cast<uint16_t>(end - codeDigits));
+  WriteReport(" at ", 4);
+  WriteReport(at.file, LengthOf(at.file));
+  // ":LINE." goes out as one piece.
+  end[-1] = '.';
+  char* lineDigits = Digits(end - 1, at.line, 1);
   *--lineDigits = ':';
-  WriteOut(lineDigits, static_cast<uint16_t>(end - lineDigits));
-  WriteOut(".\r\n", 3);
-  EndProgram(static_cast<uint8_t>(code));
+  WriteReport(lineDigits, static_cast<uint16_t>(end - lineDigits));
+  EndReport(static_cast<uint8_t>(code));
 }

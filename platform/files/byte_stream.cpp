@@ -1,9 +1,8 @@
-// Byte streams: each 128-byte buffer is one read or write of the handle's host-side buffer;
-// the inline fast paths of ReadByte and WriteByte in files.h come here only when the buffer
-// is used up or full.
+// Byte streams over the backend's handles: one raw read or write per 128-byte buffer; the
+// inline fast paths of ReadByte and WriteByte in files.h come here only when the buffer is
+// used up or full.
 #include "platform/files.h"
-#include "platform/posix/file_buffers.h"
-#include "platform/posix/open_file.h"
+#include "platform/files/backend.h"
 
 namespace {
 
@@ -21,21 +20,17 @@ void StartStream(ByteStream& stream, int32_t handle, StreamMode mode) {
 bool WriteOutBuffer(ByteStream& stream, CallSite at) {
   uint8_t waiting = stream.fill;
   stream.fill = 0;
-  if (waiting == 0) return true;
-  uint16_t code = BufferedWrite(stream.handle, stream.buffer, waiting, at);
-  if (code == kIoOk) return true;
-  IoFailed(code, at);
-  return false;
+  return waiting == 0 || WriteHandle(stream.handle, stream.buffer, waiting, at);
 }
 
 }  // namespace
 
 void OpenByteStream(ByteStream& stream, TextView name, CallSite at) {
-  StartStream(stream, OpenExistingFile(name, at), StreamMode::kReading);
+  StartStream(stream, OpenHandle(name, at), StreamMode::kReading);
 }
 
 void CreateByteStream(ByteStream& stream, TextView name, CallSite at) {
-  StartStream(stream, CreateFile(name, at), StreamMode::kWriting);
+  StartStream(stream, CreateHandle(name, at), StreamMode::kWriting);
 }
 
 uint8_t ReadByteRefill(ByteStream& stream, CallSite at) {
@@ -44,17 +39,13 @@ uint8_t ReadByteRefill(ByteStream& stream, CallSite at) {
     return kEndOfFileByte;
   }
   if (stream.ended) return kEndOfFileByte;
-  size_t got = 0;
-  uint16_t code = BufferedRead(stream.handle, stream.buffer, kByteStreamBufferSize, got);
-  if (code != kIoOk) {
-    IoFailed(code, at);
-    return kEndOfFileByte;
-  }
-  if (got == 0) {
+  int32_t n = ReadHandle(stream.handle, stream.buffer, kByteStreamBufferSize, at);
+  if (n < 0) return kEndOfFileByte;
+  if (n == 0) {
     stream.ended = true;
     return kEndOfFileByte;
   }
-  stream.fill = static_cast<uint8_t>(got);
+  stream.fill = static_cast<uint8_t>(n);
   stream.next = 1;
   return stream.buffer[0];
 }
@@ -74,8 +65,12 @@ void CloseByteStream(ByteStream& stream, CallSite at) {
     return;
   }
   bool written = stream.mode != StreamMode::kWriting || WriteOutBuffer(stream, at);
-  uint16_t code = BufferedClose(stream.handle);
+  int32_t handle = stream.handle;
   stream.handle = -1;
   stream.mode = StreamMode::kClosed;
-  if (written && code != kIoOk) IoFailed(code, at);
+  // After a failed write that failure is the one reported; the handle is given back anyway.
+  if (written)
+    CloseHandle(handle, at);
+  else
+    ReleaseHandle(handle);
 }
