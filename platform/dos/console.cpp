@@ -1,8 +1,9 @@
-// The console on a real PC: glyphs stored straight into the text memory at the console's
-// cursor in its current attribute, scrolling, mode and cursor through INT 10h, keys through
-// INT 16h. The BIOS cursor follows the console's after every call that moves it.
+// The console on a real PC: the teletype's glyphs stored straight into the text memory in
+// the current attribute, scrolling, mode and cursor through INT 10h, keys through INT 16h.
+// The BIOS cursor follows the console's after every call that moves it.
 #include "platform/console.h"
 
+#include "platform/console/teletype.h"
 #include "platform/dos/cursor_shape.h"
 #include "platform/dos/dos_program.h"
 #include "platform/dos/far_memory.h"
@@ -12,11 +13,8 @@
 
 namespace {
 
-constexpr uint8_t kBeep = 7;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kColourTextMode = 3;
 
 struct ConsoleState {
@@ -53,40 +51,8 @@ void ShowCursorPosition() {
 constexpr uint16_t kScreenTopLeft = 0x0000;
 constexpr uint16_t kScreenBottomRight = Word(kScreenRows - 1, kScreenColumns - 1);
 
-void ScrollUpOneRow() {
-  VideoCall(0x0601, Word(console.attribute, 0), kScreenTopLeft, kScreenBottomRight);
-}
-
-void LineFeed() {
-  if (console.row < kScreenRows)
-    ++console.row;
-  else
-    ScrollUpOneRow();
-}
-
 void PutCode(uint8_t ch) {
-  switch (ch) {
-    case kBeep:
-      return;
-    case kBackspace:
-      if (console.column > 1) --console.column;
-      return;
-    case kLineFeed:
-      LineFeed();
-      return;
-    case kCarriageReturn:
-      console.column = 1;
-      return;
-    default:
-      break;
-  }
-  FarStoreWord(kTextSegment, CellOffset(console.column, console.row), Word(console.attribute, ch));
-  if (console.column < kScreenColumns) {
-    ++console.column;
-  } else {
-    console.column = 1;
-    LineFeed();
-  }
+  TeletypeWrite(console.column, console.row, ch);
 }
 
 bool BiosKeyWaiting() {
@@ -110,19 +76,20 @@ void ActOnNotedBreak() {
   while (BiosKeyWaiting()) BiosTakeKey();
   console.scanOwed = false;
   BreakNoted = 0;
-  PutCode('^');
-  PutCode('C');
-  PutCode(kCarriageReturn);
-  PutCode(kLineFeed);
+  TeletypeEchoBreak(console.column, console.row);
   ShowCursorPosition();
   EndProgram(255);
 }
 
-bool IsTextMode(uint8_t mode) {
-  return mode <= 3 || mode == 7;
+}  // namespace
+
+void StoreGlyph(uint8_t column, uint8_t row, uint8_t ch) {
+  FarStoreWord(kTextSegment, CellOffset(column, row), Word(console.attribute, ch));
 }
 
-}  // namespace
+void ScrollUpOneRow() {
+  VideoCall(0x0601, Word(console.attribute, 0), kScreenTopLeft, kScreenBottomRight);
+}
 
 void ConsoleStart() {
   SettleTextBuffer();
@@ -142,20 +109,19 @@ void ConsoleStart() {
   console.column = column <= kScreenColumns ? column : kScreenColumns;
   uint8_t under =
       FarByte(kTextSegment, static_cast<uint16_t>(CellOffset(console.column, console.row) + 1));
-  console.attribute = static_cast<uint8_t>(under & ~kBlinkBit);
+  console.attribute = StartAttribute(under);
 }
 
 void SetForeground(uint8_t c) {
-  uint8_t f = c < 16 ? c : static_cast<uint8_t>((c & 0x0F) | kBlinkBit);
-  console.attribute = static_cast<uint8_t>((console.attribute & 0x70) | f);
+  console.attribute = WithForeground(console.attribute, c);
 }
 
 void SetBackground(uint8_t c) {
-  console.attribute = static_cast<uint8_t>((console.attribute & 0x8F) | ((c & 7) << 4));
+  console.attribute = WithBackground(console.attribute, c);
 }
 
 void PlaceCursor(uint8_t column, uint8_t row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  if (!OnScreen(column, row)) return;
   console.column = column;
   console.row = row;
   ShowCursorPosition();

@@ -2,66 +2,21 @@
 // current attribute, BIOS keyboard reads, the cursor shape and Ctrl-Break.
 #include "platform/console.h"
 
+#include "platform/console/teletype.h"
 #include "platform/pc/machine.h"
 #include "platform/process.h"
 
 namespace {
 
-constexpr uint8_t kBeep = 7;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kBlinkBit = 0x80;
 
 TextScreen& Screen() {
   return ThePc.screen;
 }
 
-void ScrollUpOneRow() {
-  TextScreen& s = Screen();
-  constexpr unsigned kRowBytes = kScreenColumns * 2;
-  for (unsigned i = kRowBytes; i < kTextBufferBytes; ++i) s.cells[i - kRowBytes] = s.cells[i];
-  for (unsigned i = kTextBufferBytes - kRowBytes; i < kTextBufferBytes; i += 2) {
-    s.cells[i] = ' ';
-    s.cells[i + 1] = s.attribute;
-  }
-}
-
-void LineFeed() {
-  TextScreen& s = Screen();
-  if (s.cursorRow < kScreenRows) {
-    ++s.cursorRow;
-  } else {
-    ScrollUpOneRow();
-  }
-}
-
 void PutCode(uint8_t ch) {
-  TextScreen& s = Screen();
-  switch (ch) {
-    case kBeep:
-      return;
-    case kBackspace:
-      if (s.cursorColumn > 1) --s.cursorColumn;
-      return;
-    case kLineFeed:
-      LineFeed();
-      return;
-    case kCarriageReturn:
-      s.cursorColumn = 1;
-      return;
-    default:
-      break;
-  }
-  uint8_t* cell = CellAt(s, s.cursorColumn, s.cursorRow);
-  cell[0] = ch;
-  cell[1] = s.attribute;
-  if (s.cursorColumn < kScreenColumns) {
-    ++s.cursorColumn;
-  } else {
-    s.cursorColumn = 1;
-    LineFeed();
-  }
+  TeletypeWrite(Screen().cursorColumn, Screen().cursorRow, ch);
 }
 
 // A noted Ctrl-Break ends the program the way DOS does: the keys typed so far are
@@ -71,15 +26,8 @@ void ActOnNotedBreak() {
   if (!kb.breakNoted) return;
   FlushKeyboard(kb);
   kb.breakNoted = false;
-  PutCode('^');
-  PutCode('C');
-  PutCode(kCarriageReturn);
-  PutCode(kLineFeed);
+  TeletypeEchoBreak(Screen().cursorColumn, Screen().cursorRow);
   EndProgram(255);
-}
-
-bool IsTextMode(uint8_t mode) {
-  return mode <= 3 || mode == 7;
 }
 
 // BIOS mode set to 80 x 25 colour text: cleared screen, default cursor, text palette.
@@ -92,23 +40,38 @@ void SetColourTextMode() {
 
 }  // namespace
 
+void StoreGlyph(uint8_t column, uint8_t row, uint8_t ch) {
+  uint8_t* cell = CellAt(Screen(), column, row);
+  cell[0] = ch;
+  cell[1] = Screen().attribute;
+}
+
+void ScrollUpOneRow() {
+  TextScreen& s = Screen();
+  constexpr unsigned kRowBytes = kScreenColumns * 2;
+  for (unsigned i = kRowBytes; i < kTextBufferBytes; ++i) s.cells[i - kRowBytes] = s.cells[i];
+  for (unsigned i = kTextBufferBytes - kRowBytes; i < kTextBufferBytes; i += 2) {
+    s.cells[i] = ' ';
+    s.cells[i + 1] = s.attribute;
+  }
+}
+
 void ConsoleStart() {
   TextScreen& s = Screen();
   if (!IsTextMode(s.videoMode)) SetColourTextMode();
-  s.attribute = CellAt(s, s.cursorColumn, s.cursorRow)[1] & ~kBlinkBit;
+  s.attribute = StartAttribute(CellAt(s, s.cursorColumn, s.cursorRow)[1]);
 }
 
 void SetForeground(uint8_t c) {
-  uint8_t f = c < 16 ? c : static_cast<uint8_t>((c & 0x0F) | kBlinkBit);
-  Screen().attribute = static_cast<uint8_t>((Screen().attribute & 0x70) | f);
+  Screen().attribute = WithForeground(Screen().attribute, c);
 }
 
 void SetBackground(uint8_t c) {
-  Screen().attribute = static_cast<uint8_t>((Screen().attribute & 0x8F) | ((c & 7) << 4));
+  Screen().attribute = WithBackground(Screen().attribute, c);
 }
 
 void PlaceCursor(uint8_t column, uint8_t row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  if (!OnScreen(column, row)) return;
   Screen().cursorColumn = column;
   Screen().cursorRow = row;
 }
