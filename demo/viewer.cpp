@@ -1,5 +1,5 @@
-// The demo release's viewer: shows the release's texts on the emulated PC screen, one page
-// at a time, and ends on a key. It finds the texts beside its own file.
+// The demo release's viewer on the host: it reads the release's texts beside its own file
+// and shows them page by page on the emulated PC screen.
 #include <unistd.h>
 
 #include <fstream>
@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "demo/viewer_pages.h"
 #include "platform/host/host_console.h"
-#include "platform/key_codes.h"
 #include "platform/process.h"
 
 namespace {
-
-constexpr uint8_t kTextRows = 21;  // rows 3..23 hold text
 
 std::string OwnDirectory() {
   char path[4096];
@@ -41,68 +38,39 @@ std::vector<std::string> ReadLines(const std::string& file) {
   return lines;
 }
 
-void Fill(uint8_t row, uint8_t foreground, uint8_t background) {
-  SetForeground(foreground);
-  SetBackground(background);
-  PlaceCursor(1, row);
-  for (uint8_t c = 1; c <= kScreenColumns; ++c) {
-    // Writing the last cell of the screen would scroll it.
-    if (row == kScreenRows && c == kScreenColumns) break;
-    WriteText(' ');
-  }
-}
+struct Lines {
+  const std::vector<std::string>& all;
+  size_t next;
+};
 
-void WriteString(uint8_t column, uint8_t row, const std::string& s) {
-  PlaceCursor(column, row);
-  for (size_t i = 0; i < s.size() && column + i <= kScreenColumns; ++i)
-    WriteText(static_cast<uint8_t>(s[i]));
-}
-
-// Waits for a key; true when it was Esc.
-bool TakeWholeKey() {
-  uint8_t key = TakeKey();
-  if (key == 0) TakeKey();
-  return key == kKeyEsc;
-}
-
-// Shows one text page by page; false when the user pressed Esc.
-bool ShowText(const std::string& title, const std::vector<std::string>& lines) {
-  size_t first = 0;
-  do {
-    for (uint8_t row = 1; row <= kScreenRows; ++row) Fill(row, 7, 1);
-    Fill(1, 0, 3);
-    WriteString(2, 1, "SFX demo viewer - " + title);
-    SetForeground(15);
-    SetBackground(1);
-    for (uint8_t r = 0; r < kTextRows && first + r < lines.size(); ++r)
-      WriteString(2, 3 + r, lines[first + r].substr(0, kScreenColumns - 2));
-    first += kTextRows;
-    Fill(kScreenRows, 0, 3);
-    WriteString(2, kScreenRows,
-                first < lines.size() ? "any key: more   Esc: leave" : "any key: next   Esc: leave");
-    if (TakeWholeKey()) return false;
-  } while (first < lines.size());
+bool NextLine(void* context, PageLine& line) {
+  Lines& lines = *static_cast<Lines*>(context);
+  if (lines.next == lines.all.size()) return false;
+  const std::string& s = lines.all[lines.next++];
+  size_t n = s.size() < kPageLineWidth ? s.size() : kPageLineWidth;
+  Assign(line, TextView{reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint8_t>(n)});
   return true;
+}
+
+// False when the user pressed Esc. An empty text counts as missing.
+bool ShowText(const std::string& directory, const char* dosName) {
+  std::string hostName = dosName;
+  for (char& c : hostName)
+    if (c == '\\') c = '/';
+  std::vector<std::string> all = ReadLines(directory + "/" + hostName);
+  if (all.empty()) return ShowMissing(Lit(dosName));
+  Lines lines{all, 0};
+  return ShowPages(Lit(dosName), LineSource{NextLine, &lines});
 }
 
 }  // namespace
 
 int main() {
   if (!HostConsoleAvailable()) return 1;
-  ConsoleStart();
-  SetCursorLines(0x20, 0);
-  const std::string dir = OwnDirectory();
-  const char* texts[][2] = {{"FILE_ID.DIZ", "FILE_ID.DIZ"},
-                            {"README.TXT", "README.TXT"},
-                            {"HISTORY.DOC", "HISTORY.DOC"},
-                            {"INFO\\NOTES.TXT", "INFO/NOTES.TXT"}};
-  for (auto& t : texts) {
-    std::vector<std::string> lines = ReadLines(dir + "/" + t[1]);
-    if (lines.empty()) lines.push_back("(" + std::string(t[0]) + " is missing)");
-    if (!ShowText(t[0], lines)) break;
-  }
-  SetForeground(7);
-  SetBackground(0);
-  ClearScreen();
+  StartViewer();
+  const std::string directory = OwnDirectory();
+  for (const char* name : kViewerTexts)
+    if (!ShowText(directory, name)) break;
+  LeaveViewer();
   EndProgram(0);
 }
