@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/pty_terminal.h"
 
@@ -42,14 +44,14 @@ class DemoViewer : public ::testing::Test {
 
   void Start() { ASSERT_TRUE(term.Start({viewer.string()})) << term.Error(); }
 
-  // Waits for the page of that text with that footer.
-  void ExpectPage(const std::string& name, const std::string& footer) {
+  // Waits for the page of that text with that footer, then checks the rows given.
+  void ExpectPage(const std::string& name, const std::string& footer,
+                  const std::vector<std::pair<int, std::string>>& rows) {
     const std::string title = " SFX demo viewer - " + name;
-    EXPECT_TRUE(term.WaitUntil([&] {
-      return term.RowText(1) == title && term.RowText(25) == footer;
-    })) << "expected "
-        << name << " with \"" << footer << "\":\n"
-        << term.ScreenText();
+    auto shown = [&] { return term.RowText(1) == title && term.RowText(25) == footer; };
+    EXPECT_TRUE(term.WaitUntil(shown)) << "expected " << name << " with \"" << footer << "\":\n"
+                                       << term.ScreenText();
+    for (const auto& [row, text] : rows) EXPECT_EQ(term.RowText(row), text) << "row " << row;
   }
 
   fs::path dir;
@@ -64,28 +66,15 @@ TEST_F(DemoViewer, ShowsEachTextPageByPage) {
   WriteText("INFO/NOTES.TXT", "last text, no line break at its end");
   Start();
 
-  ExpectPage("FILE_ID.DIZ", kNext);
-  EXPECT_EQ(term.RowText(3), " SFX demo");
-  EXPECT_EQ(term.RowText(4), " released 1996");
-  EXPECT_EQ(term.RowText(5), "");
+  ExpectPage("FILE_ID.DIZ", kNext, {{3, " SFX demo"}, {4, " released 1996"}, {5, ""}});
   term.Type("x");
-
-  ExpectPage("README.TXT", kMore);
-  EXPECT_EQ(term.RowText(3), " line 1");
-  EXPECT_EQ(term.RowText(23), " line 21");
+  ExpectPage("README.TXT", kMore, {{3, " line 1"}, {23, " line 21"}});
   term.Type("x");
-  ExpectPage("README.TXT", kNext);
-  EXPECT_EQ(term.RowText(3), " line 22");
-  EXPECT_EQ(term.RowText(11), " line 30");
-  EXPECT_EQ(term.RowText(12), "");
+  ExpectPage("README.TXT", kNext, {{3, " line 22"}, {11, " line 30"}, {12, ""}});
   term.Type("x");
-
-  ExpectPage("HISTORY.DOC", kNext);
-  EXPECT_EQ(term.RowText(23), " line 21");
+  ExpectPage("HISTORY.DOC", kNext, {{23, " line 21"}});
   term.Type("x");
-
-  ExpectPage("INFO\\NOTES.TXT", kNext);
-  EXPECT_EQ(term.RowText(3), " last text, no line break at its end");
+  ExpectPage("INFO\\NOTES.TXT", kNext, {{3, " last text, no line break at its end"}});
   term.Type("x");
 
   ExitStatus status = term.WaitForExit();
@@ -96,10 +85,9 @@ TEST_F(DemoViewer, ShowsEachTextPageByPage) {
 TEST_F(DemoViewer, AMissingTextIsSaidSoAndEscLeaves) {
   WriteText("FILE_ID.DIZ", "SFX demo\r\n");
   Start();
-  ExpectPage("FILE_ID.DIZ", kNext);
+  ExpectPage("FILE_ID.DIZ", kNext, {});
   term.Type("x");
-  ExpectPage("README.TXT", kNext);
-  EXPECT_EQ(term.RowText(3), " (README.TXT is missing)");
+  ExpectPage("README.TXT", kNext, {{3, " (README.TXT is missing)"}});
   term.Press(TerminalKey::kEsc);
   ExitStatus status = term.WaitForExit();
   EXPECT_TRUE(status.ended);
