@@ -12,22 +12,19 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <map>
-#include <set>
 
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
+#include "tools/installer_file.h"
 #include "tools/manifest.h"
 #include "tools/picture_check.h"
 #include "tools/release_block_io.h"
+#include "tools/release_rules.h"
 #include "tools/sha256.h"
 
 namespace {
 
-constexpr uint8_t kLogRowCells = 32;  // the activity-log rows that later cover the lines
 constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
-// Names the installer itself uses while it unpacks.
-constexpr const char* kReservedNames[] = {kTempPackageName, "TEMPUNP.TMP"};
 
 // One piece of the package: a source file, stored plain or word-encoded.
 struct PackagePiece {
@@ -39,6 +36,7 @@ struct PackagePiece {
 struct Plan {
   BlockContents block;
   std::vector<PackagePiece> pieces;
+  std::vector<RuleEntry> rows;  // the entries as the rules see them
 };
 
 std::string Quoted(const std::string& text) {
@@ -50,23 +48,6 @@ Result<std::string> ShownText(const std::string& key, const std::string& utf8) {
   auto text = Utf8ToCp437(utf8);
   if (!text.ok()) return Fail(key + " " + Quoted(utf8) + " " + text.error());
   return text;
-}
-
-// A release-information line must stay within the log row that is drawn over it later.
-Status FitsLogRow(const std::string& key, const std::string& prefix, const std::string& value,
-                  const std::string& utf8) {
-  size_t cells = prefix.size() + value.size();
-  if (cells > kLogRowCells)
-    return Fail(key + " " + Quoted(utf8) + " makes the line \"" + prefix + "...\" " +
-                std::to_string(cells) + " cells long; the log rows that cover it have " +
-                std::to_string(kLogRowCells));
-  return Ok();
-}
-
-// The installed name of a file entry: a word-encoded name ends in "C" instead of "_".
-std::string InstalledName(const std::string& name) {
-  if (!name.empty() && name.back() == '_') return name.substr(0, name.size() - 1) + "C";
-  return name;
 }
 
 Status PlanTexts(const Manifest& manifest, Plan& plan) {
@@ -83,11 +64,11 @@ Status PlanTexts(const Manifest& manifest, Plan& plan) {
 
   auto date = ShownText("date", manifest.date);
   if (!date.ok()) return date.failure();
-  if (auto fits = FitsLogRow("date", "date: ", date.value(), manifest.date); !fits.ok())
+  if (auto fits = CheckInformationLine("date", "date: ", date.value(), manifest.date); !fits.ok())
     return fits;
   auto time = ShownText("time", manifest.time);
   if (!time.ok()) return time.failure();
-  if (auto fits = FitsLogRow("time", "time: ", time.value(), manifest.time); !fits.ok())
+  if (auto fits = CheckInformationLine("time", "time: ", time.value(), manifest.time); !fits.ok())
     return fits;
   plan.block.dateText = date.value();
   plan.block.timeText = time.value();
@@ -98,34 +79,25 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   if (manifest.entries.size() > static_cast<size_t>(capacity))
     return Fail("the table has " + std::to_string(manifest.entries.size()) +
                 " entries; the stub holds at most " + std::to_string(capacity));
-  // Names present so far in the destination ("") and in each directory entered.
-  std::map<std::string, std::set<std::string>> files;
-  std::set<std::string> directories;
-  std::string current;
+  std::vector<RuleEntry> rows;
+  for (size_t i = 0; i < manifest.entries.size(); ++i) {
+    const ManifestEntry& m = manifest.entries[i];
+    auto name = DosName(m.name);
+    if (!name.ok()) return Fail(EntryLabel(i + 1, m.name) + ": the name " + name.error());
+    rows.push_back(RuleEntry{m.name, name.value(), static_cast<uint8_t>(m.kind)});
+  }
+  if (auto status = CheckEntryPlaces(rows); !status.ok()) return status;
+
   long long offset = 0;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
-    std::string where = "entry " + std::to_string(i + 1) + " (" + Quoted(m.name) + ")";
-    auto name = DosName(m.name);
-    if (!name.ok()) return Fail(where + ": the name " + name.error());
-    for (const char* reserved : kReservedNames)
-      if (name.value() == reserved || InstalledName(name.value()) == reserved)
-        return Fail(where + ": the installer uses the name " + std::string(reserved) + " itself");
-    BlockEntry entry{name.value(), static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
-    if (m.kind == kDirectoryEntry) {
-      if (files[""].count(name.value()))
-        return Fail(where + ": a file of that name is already in the destination");
-      directories.insert(name.value());
-      current = name.value();
-    } else {
-      std::string installed = InstalledName(name.value());
-      if (files[current].count(installed) || (current.empty() && directories.count(installed)))
-        return Fail(where + ": " + installed + " is already installed there");
-      files[current].insert(installed);
+    const std::string where = EntryLabel(i + 1, m.name);
+    BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
+    if (m.kind != kDirectoryEntry) {
       std::error_code error;
       auto bytes = std::filesystem::file_size(m.source, error);
       if (error) return Fail(where + ": cannot read " + m.source.string() + ": " + error.message());
-      bool encoded = name.value().back() == '_';
+      bool encoded = IsWordEncoded(entry.name);
       long long size = static_cast<long long>(bytes) * (encoded ? 2 : 1);
       if (size > kLargestSize)
         return Fail(where + ": " + std::to_string(size) + " bytes in the package; at most " +
@@ -139,6 +111,7 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     }
     plan.block.entries.push_back(entry);
   }
+  plan.rows = std::move(rows);
   return Ok();
 }
 
@@ -148,27 +121,16 @@ Status PlanViewer(const Manifest& manifest, Plan& plan) {
   std::string text = viewer.value();
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  for (const BlockEntry& e : plan.block.entries) {
-    if (e.kind == kDirectoryEntry) break;  // later files land in that directory
-    if (text == "\\" + InstalledName(e.name)) {
-      plan.block.viewerName = text;
-      return Ok();
-    }
-  }
-  return Fail("viewer " + Quoted(manifest.viewer) +
-              " must be \"\\\" and the name of a file entry placed directly in the destination "
-              "(before any directory entry)");
+  if (!ViewerInDestination(text, plan.rows))
+    return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
+  plan.block.viewerName = text;
+  return Ok();
 }
 
 Status PlanBarStep(const Manifest& manifest, Plan& plan) {
   size_t n = plan.block.entries.size();
   double step = manifest.barStep ? *manifest.barStep : DefaultBarStep(n);
-  if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
-  if (std::fabs(step) >= 32768) return Fail("bar_step " + std::to_string(step) + " is too large");
-  long long cells = BarCellsPerEntry(step) * static_cast<long long>(n);
-  if (cells > 25)
-    return Fail("bar_step " + std::to_string(step) + " x " + std::to_string(n) + " entries gives " +
-                std::to_string(cells) + " progress-bar cells; the bar has 25");
+  if (auto status = CheckBarStep(step, n); !status.ok()) return status;
   plan.block.barStep = step;
   return Ok();
 }

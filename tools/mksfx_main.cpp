@@ -1,5 +1,6 @@
 // mksfx: the builder's command line. `mksfx build` turns a release manifest into an
-// installer: a copy of the stub with its release block filled in, then the package.
+// installer: a copy of the stub with its release block filled in, then the package; the
+// other commands (tools/commands/) read, check, unpack and picture installers.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/commands/commands.h"
 #include "tools/installer_build.h"
 #include "tools/manifest.h"
 
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
                   "the installer needs (it must still have 4000 bytes)");
   build->footer(kManifestHelp);
 
+  int exitCode = 0;
+  AddListCommand(app, exitCode);
+  AddVerifyCommand(app, exitCode);
+
   CLI11_PARSE(app, argc, argv);
 
   if (build->parsed()) {
@@ -55,5 +61,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return 0;
+  return exitCode;
 }

@@ -260,6 +260,17 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
          s.entries[0] = FileEntryToml("tempinst.trv", "files/torven.txt");
        },
        "entry 1 (\"tempinst.trv\"): the installer uses the name TEMPINST.TRV itself"},
+      {"the word decoder's scratch name",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.insert(s.entries.begin(), DirectoryEntryToml("TEMPUNP.TMP"));
+       },
+       "entry 1 (\"TEMPUNP.TMP\"): the installer uses the name TEMPUNP.TMP itself"},
+      {"a word-encoded entry that installs over another",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.push_back(FileEntryToml("NOTES.DOC", "files/torven.txt"));
+         s.entries.push_back(FileEntryToml("notes.do_", "files/file_id.diz"));
+       },
+       "entry 8 (\"notes.do_\"): NOTES.DOC is already installed there"},
       {"a name installed twice in one place",
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(FileEntryToml("file_id.pcb", "files/file_id.pcb"));
