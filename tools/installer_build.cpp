@@ -18,6 +18,7 @@
 #include "tools/installer_file.h"
 #include "tools/manifest.h"
 #include "tools/picture_check.h"
+#include "tools/picture_file.h"
 #include "tools/release_block_io.h"
 #include "tools/release_rules.h"
 #include "tools/sha256.h"
@@ -135,23 +136,23 @@ Status PlanBarStep(const Manifest& manifest, Plan& plan) {
   return Ok();
 }
 
-Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock, bool acceptAnyPicture,
-                   Plan& plan) {
+Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock,
+                   const BuildRequest& request, Plan& plan) {
   plan.block.screenImage = stubBlock.screenImage;
   if (!manifest.picture) return Ok();
   const std::string path = manifest.picture->string();
-  auto bytes = ReadWholeFile(path);
-  if (!bytes.ok()) return Fail("picture: " + bytes.error());
-  if (bytes.value().size() != kTextBufferBytes)
-    return Fail("picture " + path + " has " + std::to_string(bytes.value().size()) +
-                " bytes; a screen image has exactly " + std::to_string(kTextBufferBytes));
-  auto problems = PictureProblems(bytes.value());
-  if (!problems.empty() && !acceptAnyPicture) {
+  auto picture = ReadPictureFile(path);
+  if (!picture.ok()) return Fail("picture: " + picture.error());
+  if (request.notes != nullptr)
+    for (const std::string& note : picture.value().notes)
+      request.notes->push_back("picture " + path + ": " + note);
+  auto problems = PictureProblems(picture.value().image);
+  if (!problems.empty() && !request.acceptAnyPicture) {
     std::string message = "picture " + path + " does not suit the installer";
     for (const std::string& p : problems) message += "\n  " + p;
     return Fail(message + "\n  (--accept-any-picture takes it all the same)");
   }
-  std::memcpy(plan.block.screenImage.data(), bytes.value().data(), kTextBufferBytes);
+  plan.block.screenImage = picture.value().image;
   return Ok();
 }
 
@@ -280,7 +281,6 @@ Status BuildInstaller(const BuildRequest& request) {
     return s;
   if (auto s = inManifest(PlanViewer(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
-  if (auto s = inManifest(PlanPicture(m, stubBlock, request.acceptAnyPicture, plan)); !s.ok())
-    return s;
+  if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
   return WriteOutput(request, std::move(stub).value(), place.value(), plan);
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tools/result.h"
 
@@ -10,7 +12,8 @@ struct BuildRequest {
   std::filesystem::path manifest;
   std::filesystem::path output;
   std::filesystem::path stub;
-  bool acceptAnyPicture = false;  // take a picture that misses the installer's places
+  bool acceptAnyPicture = false;              // take a picture that misses the installer's places
+  std::vector<std::string>* notes = nullptr;  // remarks that do not stop the build
 };
 
 // Writes the output through a temporary file in its folder, renamed at the end, so that a

@@ -51,11 +51,15 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   AddListCommand(app, exitCode);
   AddVerifyCommand(app, exitCode);
+  AddPictureCommand(app, exitCode);
 
   CLI11_PARSE(app, argc, argv);
 
   if (build->parsed()) {
+    std::vector<std::string> notes;
+    request.notes = &notes;
     Status status = BuildInstaller(request);
+    for (const std::string& note : notes) std::fprintf(stderr, "mksfx build: %s\n", note.c_str());
     if (!status.ok()) {
       std::fprintf(stderr, "mksfx build: %s\n", status.error().c_str());
       return 1;
