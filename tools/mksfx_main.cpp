@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   AddListCommand(app, exitCode);
   AddVerifyCommand(app, exitCode);
+  AddExtractCommand(app, exitCode);
   AddPictureCommand(app, exitCode);
 
   CLI11_PARSE(app, argc, argv);
