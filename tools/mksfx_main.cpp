@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   AddListCommand(app, exitCode);
   AddVerifyCommand(app, exitCode);
   AddExtractCommand(app, exitCode);
+  AddPreviewCommand(app, exitCode);
   AddPictureCommand(app, exitCode);
 
   CLI11_PARSE(app, argc, argv);
