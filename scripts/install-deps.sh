@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev
-          makeself zip unzip)
+          makeself zip unzip console-data)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

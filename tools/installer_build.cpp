@@ -263,17 +263,21 @@ long long BarCellsPerEntry(double barStep) {
 Status BuildInstaller(const BuildRequest& request) {
   auto manifest = ReadManifest(request.manifest);
   if (!manifest.ok()) return Fail(request.manifest.string() + ": " + manifest.error());
+  return BuildInstallerFromManifest(manifest.value(), request.manifest.string(), request);
+}
+
+Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
+                                  const BuildRequest& request) {
   auto stub = ReadWholeFile(request.stub.string());
   if (!stub.ok()) return Fail("stub: " + stub.error());
   auto place = FindReleaseBlock(stub.value());
   if (!place.ok()) return Fail("stub " + request.stub.string() + " " + place.error());
   BlockContents stubBlock = ReadBlock(stub.value(), place.value());
 
-  const Manifest& m = manifest.value();
   Plan plan;
   plan.block.stubImageSize = static_cast<int32_t>(stub.value().size());
   auto inManifest = [&](Status status) {
-    return status.ok() ? status : Fail(request.manifest.string() + ": " + status.error());
+    return status.ok() ? status : Fail(origin + ": " + status.error());
   };
   if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
   auto stubBytes = static_cast<long long>(stub.value().size());

@@ -21,6 +21,11 @@ struct BuildRequest {
 // same bytes.
 Status BuildInstaller(const BuildRequest& request);
 
+// The same from a manifest in memory (request.manifest unused); origin heads its messages.
+struct Manifest;
+Status BuildInstallerFromManifest(const Manifest& manifest, const std::string& origin,
+                                  const BuildRequest& request);
+
 // The bar step used when the manifest gives none: the largest whole step with
 // step x entries <= 25.
 double DefaultBarStep(size_t entries);

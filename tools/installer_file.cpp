@@ -4,7 +4,7 @@
 Result<InstallerFile> ReadInstallerFile(const std::string& path) {
   auto bytes = ReadWholeFile(path);
   if (!bytes.ok()) return bytes.failure();
-  auto place = FindReleaseBlock(bytes.value());
+  auto place = FindInstallerBlock(bytes.value());
   if (!place.ok()) return Fail(path + " " + place.error());
   InstallerFile installer{path, std::move(bytes).value(), place.value(), {}};
   installer.block = ReadBlock(installer.bytes, installer.place);

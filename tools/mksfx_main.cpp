@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/commands/commands.h"
+#include "tools/folder_manifest.h"
 #include "tools/installer_build.h"
 #include "tools/manifest.h"
 
@@ -27,16 +28,17 @@ std::filesystem::path StubBesideMe() {
 int main(int argc, char** argv) {
   CLI::App app{"mksfx - builds self-extracting installers for text-mode PC releases"};
   app.require_subcommand(1);
-  app.footer(
-      std::string("mksfx build MANIFEST -o OUTPUT [--stub STUB] [--accept-any-picture]\n\n") +
-      kManifestHelp);
+  app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--stub STUB] [--accept-any-picture]\n"
+                         "mksfx build --from DIR -o OUTPUT [--releaser NAME] [--date D] "
+                         "[--time T] [--viewer NAME] [--bar-step S] [--picture FILE]\n\n") +
+             kManifestHelp);
 
   BuildRequest request;
   request.stub = StubBesideMe();
   CLI::App* build = app.add_subcommand(
       "build", "Write OUTPUT: the stub with the manifest's release block, then the package");
-  build->add_option("MANIFEST", request.manifest, "the release manifest (TOML, see below)")
-      ->required();
+  CLI::Option* manifestOption =
+      build->add_option("MANIFEST", request.manifest, "the release manifest (TOML, see below)");
   build
       ->add_option("-o,--output", request.output,
                    "the installer to write; written under a temporary name in its folder and "
@@ -46,6 +48,40 @@ int main(int argc, char** argv) {
   build->add_flag("--accept-any-picture", request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
                   "the installer needs (it must still have 4000 bytes)");
+  FolderRelease folder;
+  CLI::Option* from = build->add_option(
+      "--from", folder.folder,
+      "build from a folder instead of a manifest: its files in name order, then each folder "
+      "in it as a directory entry followed by its files (one level of folders; deeper ones "
+      "are refused, since the installer makes every directory directly under the "
+      "destination). Every name must be an 8.3 name; one ending in \"_\" is stored "
+      "word-encoded");
+  from->excludes(manifestOption);
+  build->add_option("--releaser", folder.releaser, "with --from: the releaser (default: none)")
+      ->needs(from);
+  build
+      ->add_option("--date", folder.date,
+                   "with --from: the release date (default: the newest file's, DD-MM-YY)")
+      ->needs(from);
+  build
+      ->add_option("--time", folder.time,
+                   "with --from: the release time (default: the newest file's, HH:MM)")
+      ->needs(from);
+  build
+      ->add_option("--viewer", folder.viewer,
+                   "with --from: the program started at the end, a file at the folder's top "
+                   "(default: the only .EXE, .COM or .BAT there)")
+      ->needs(from);
+  build
+      ->add_option("--bar-step", folder.barStep,
+                   "with --from: progress-bar cells per entry (default: the largest whole "
+                   "step with step x entries <= 25)")
+      ->needs(from);
+  build
+      ->add_option("--picture", folder.picture,
+                   "with --from: a 4000-byte screen image or ANSI art (.ANS) (default: the "
+                   "stub's built-in picture)")
+      ->needs(from);
   build->footer(kManifestHelp);
 
   int exitCode = 0;
@@ -60,7 +96,17 @@ int main(int argc, char** argv) {
   if (build->parsed()) {
     std::vector<std::string> notes;
     request.notes = &notes;
-    Status status = BuildInstaller(request);
+    Status status = Ok();
+    if (from->count() > 0) {
+      auto manifest = ManifestFromFolder(folder);
+      status = manifest.ok()
+                   ? BuildInstallerFromManifest(manifest.value(), folder.folder.string(), request)
+                   : manifest.failure();
+    } else if (manifestOption->count() > 0) {
+      status = BuildInstaller(request);
+    } else {
+      status = Fail("give a MANIFEST, or --from DIR");
+    }
     for (const std::string& note : notes) std::fprintf(stderr, "mksfx build: %s\n", note.c_str());
     if (!status.ok()) {
       std::fprintf(stderr, "mksfx build: %s\n", status.error().c_str());

@@ -102,6 +102,20 @@ TEST_F(MksfxInspectTest, ListRefusesAFileWithoutABlock) {
   EXPECT_THAT(run.standardError, HasSubstr("holds no release block"));
 }
 
+TEST_F(MksfxInspectTest, AnInstallerInsideThePackageIsNotTheOneListed) {
+  TempFolder outer;
+  auto items = MixedRelease();
+  items.push_back(FileItem("INNER.EXE", installer_));  // its own block lies in the package
+  WriteRelease(outer, items);
+  ASSERT_EQ(BuildRelease(outer).exitCode, 0);
+  const std::string path = outer.Path("INSTALL.EXE").string();
+
+  ToolRun list = RunTool({MKSFX, "list", "--json", path});
+  ASSERT_EQ(list.exitCode, 0) << list.standardError;
+  EXPECT_THAT(list.standardOutput, HasSubstr("\"name\": \"INNER.EXE\""));
+  EXPECT_EQ(RunTool({MKSFX, "verify", path}).exitCode, 0);
+}
+
 TEST_F(MksfxInspectTest, VerifyPassesAWholeInstaller) {
   ToolRun run = RunTool({MKSFX, "verify", Installer()});
   EXPECT_EQ(run.exitCode, 0) << run.standardError;

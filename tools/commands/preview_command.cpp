@@ -32,7 +32,7 @@ Status LoadRelease(const std::string& input, const std::string& stub) {
   if (!IsAnsiArtPath(input)) {
     auto bytes = ReadWholeFile(input);
     if (!bytes.ok()) return bytes.failure();
-    if (FindReleaseBlock(bytes.value()).ok()) {
+    if (FindInstallerBlock(bytes.value()).ok()) {
       auto installer = ReadInstallerFile(input);
       if (!installer.ok()) return installer.failure();
       return CopyReleaseBlock(installer.value(), previewBlock);
