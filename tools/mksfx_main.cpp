@@ -28,15 +28,18 @@ std::filesystem::path StubBesideMe() {
 int main(int argc, char** argv) {
   CLI::App app{"mksfx - builds self-extracting installers for text-mode PC releases"};
   app.require_subcommand(1);
-  app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--stub STUB] [--accept-any-picture]\n"
-                         "mksfx build --from DIR -o OUTPUT [--releaser NAME] [--date D] "
-                         "[--time T] [--viewer NAME] [--bar-step S] [--picture FILE]\n\n") +
-             kManifestHelp);
+  // Set after the commands are added: a command takes over its parent's footer.
+  const std::string footer =
+      (std::string("mksfx build MANIFEST -o OUTPUT [--stub STUB] [--accept-any-picture]\n"
+                   "mksfx build --from DIR -o OUTPUT [--releaser NAME] [--date D] "
+                   "[--time T] [--viewer NAME] [--bar-step S] [--picture FILE]\n"
+                   "mksfx COMMAND --help explains each command.\n\n") +
+       kManifestHelp);
 
   BuildRequest request;
   request.stub = StubBesideMe();
   CLI::App* build = app.add_subcommand(
-      "build", "Write OUTPUT: the stub with the manifest's release block, then the package");
+      "build", "Write an installer: the stub with the release's block, then the package");
   CLI::Option* manifestOption =
       build->add_option("MANIFEST", request.manifest, "the release manifest (TOML, see below)");
   build
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
   build->add_option("--stub", request.stub, "the installer stub to copy")->capture_default_str();
   build->add_flag("--accept-any-picture", request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
-                  "the installer needs (it must still have 4000 bytes)");
+                  "the installer needs (it must still be a screen image or ANSI art)");
   FolderRelease folder;
   CLI::Option* from = build->add_option(
       "--from", folder.folder,
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
   AddPreviewCommand(app, exitCode);
   AddPictureCommand(app, exitCode);
 
+  app.footer(footer);
   CLI11_PARSE(app, argc, argv);
 
   if (build->parsed()) {

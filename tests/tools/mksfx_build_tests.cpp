@@ -415,6 +415,37 @@ TEST(MksfxHelpTest, ExplainsEveryOptionAndTheManifest) {
     EXPECT_THAT(build.standardOutput, HasSubstr(word));
 }
 
+TEST(MksfxHelpTest, EveryCommandExplainsItself) {
+  ToolRun top = RunTool({MKSFX, "--help"});
+  for (const char* command : {"build", "list", "verify", "extract", "preview", "picture"})
+    EXPECT_THAT(top.standardOutput, HasSubstr(std::string("  ") + command + " "));
+  const struct {
+    std::vector<std::string> command;
+    std::vector<const char*> words;
+  } commands[] = {
+      {{"build"},
+       {"--from", "--releaser", "--date", "--time", "--viewer", "--bar-step", "--picture",
+        "one level of folders"}},
+      {{"list"}, {"INSTALLER", "--json", "installs as"}},
+      {{"verify"}, {"INSTALLER", "--accept-any-picture", "digest", "exit code 1"}},
+      {{"extract"}, {"INSTALLER", "-C,--directory", "-v,--verbose", "-q,--quiet", "outside DIR"}},
+      {{"preview"},
+       {"INPUT", "-o,--output", "--state", "prompt", "progress", "--destination", "--font",
+        "--stub"}},
+      {{"picture", "check"}, {"FILE", "--house", "markers"}},
+      {{"picture", "convert"}, {"IN", "-o,--output", "SAUCE"}},
+  };
+  for (const auto& c : commands) {
+    std::vector<std::string> argv = {MKSFX};
+    argv.insert(argv.end(), c.command.begin(), c.command.end());
+    argv.push_back("--help");
+    SCOPED_TRACE(argv[1]);
+    ToolRun help = RunTool(argv);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word : c.words) EXPECT_THAT(help.standardOutput, HasSubstr(word));
+  }
+}
+
 TEST(MksfxHelpTest, AnOutputIsRequired) {
   ToolRun run = RunTool({MKSFX, "build", "release.toml"});
   EXPECT_NE(run.exitCode, 0);

@@ -70,12 +70,13 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
     bool quiet = false;
   };
   auto options = std::make_shared<Options>();
-  CLI::App* extract = app.add_subcommand(
-      "extract",
-      "Install without the screen: the same files and directories, word-encoded entries "
-      "decoded, as running the installer with DIR as its destination, through the "
-      "installer's own unpacking engine. Nothing is written outside DIR. On a terminal, one "
-      "line per entry and a progress bar; quiet otherwise");
+  CLI::App* extract = app.add_subcommand("extract", "Install without the screen, into DIR");
+  extract->footer(
+      "Installs the same files and directories, word-encoded entries decoded, as running the "
+      "installer with DIR as its destination, through the installer's own unpacking engine. "
+      "Nothing is written outside DIR: drive C: is DIR, and a symbolic link under a name the "
+      "release writes is refused. On a terminal, one line per entry and a progress bar; quiet "
+      "otherwise. A run-time error of the engine is reported as one line, exit code 1.");
   extract->add_option("INSTALLER", options->installer, "the installer file")->required();
   extract->add_option("-C,--directory", options->directory, "the destination, made if missing")
       ->capture_default_str();

@@ -13,12 +13,13 @@ void AddListCommand(CLI::App& app, int& exitCode) {
     bool json = false;
   };
   auto options = std::make_shared<Options>();
-  CLI::App* list = app.add_subcommand(
-      "list",
-      "Show the release as the installer's stub will see it: releaser, date, time, viewer, bar "
-      "step and the cells per entry it gives, stub size, package length and digest, and the "
-      "table (number, kind, package offset, size, name, and the name a word-encoded entry "
-      "installs as). Works on any installer made with a compatible stub");
+  CLI::App* list =
+      app.add_subcommand("list", "Show the release as the installer's stub will see it");
+  list->footer(
+      "Shows the releaser, date, time, viewer, bar step and the cells per entry it gives, the "
+      "stub size, the package length and digest, and the table: number, kind, package offset, "
+      "size, name, and the name a word-encoded entry installs as. Everything is read from the "
+      "installer's own block, so any installer made with a compatible stub can be listed.");
   list->add_option("INSTALLER", options->installer, "the installer file")->required();
   list->add_flag("--json", options->json, "write the same as one JSON object");
   list->callback([options, &exitCode] {

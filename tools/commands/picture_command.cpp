@@ -16,12 +16,13 @@ void AddCheck(CLI::App& picture, int& exitCode) {
     bool house = false;
   };
   auto options = std::make_shared<Options>();
-  CLI::App* check = picture.add_subcommand(
-      "check",
-      "List every place where a picture breaks what the installer needs of it: the six "
-      "status markers (character 254 in 04h) with their labels, blank cells wherever the "
-      "installer writes (prompt, destination field, progress bar, activity log), no blink "
-      "bit. Exit code 0 when there is none");
+  CLI::App* check =
+      picture.add_subcommand("check", "List every place where a picture breaks the layout");
+  check->footer(
+      "The installer needs the six status markers (character 254 in 04h) with their labels, "
+      "blank cells wherever it writes (prompt, destination field, progress bar, activity "
+      "log) and no blink bit. Each problem is one line naming its cells; exit code 0 when "
+      "there is none.");
   check->add_option("FILE", options->file, "a 4000-byte screen image, or ANSI art (.ANS)")
       ->required();
   check->add_flag("--house", options->house,
@@ -50,12 +51,13 @@ void AddConvert(CLI::App& picture, int& exitCode) {
     std::string output;
   };
   auto options = std::make_shared<Options>();
-  CLI::App* convert = picture.add_subcommand(
-      "convert",
-      "Draw ANSI art onto an 80 x 25 screen and write it as a 4000-byte screen image. SGR "
-      "colours (bold is the bright foreground, blink attribute bit 7), cursor movement and "
-      "positioning, CR and LF, wrap at column 80; rows past 25 are dropped, the end-of-file "
-      "mark 1Ah and a SAUCE record end the art");
+  CLI::App* convert =
+      picture.add_subcommand("convert", "Turn ANSI art into a 4000-byte screen image");
+  convert->footer(
+      "The art is drawn onto an 80 x 25 screen of spaces in 07h: SGR colours (bold is the "
+      "bright foreground, blink attribute bit 7), cursor movement and positioning, CR and "
+      "LF, wrap at column 80. Rows past 25 are dropped, not scrolled; the end-of-file mark 1Ah "
+      "and a trailing SAUCE record end the art.");
   convert->add_option("IN", options->input, "the ANSI art (.ANS)")->required();
   convert->add_option("-o,--output", options->output, "the screen image to write (.BIN)")
       ->required();

@@ -64,7 +64,7 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
   struct Options {
     std::string input;
     std::string output;
-    PreviewState state = PreviewState::kPicture;
+    std::string state = "picture";
     std::string destination;
     std::string font = kDefaultFontPath;
     std::string stub = BesideThisProgram("sfx-stub").string();
@@ -75,12 +75,14 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
                                                       {"info", PreviewState::kInfo},
                                                       {"progress", PreviewState::kProgress},
                                                       {"done", PreviewState::kDone}};
-  CLI::App* preview = app.add_subcommand(
-      "preview",
-      "Draw what the user will see as a 640 x 400 PNG, with an 8 x 16 code page 437 font in "
-      "the VGA text palette: the picture alone, or with the installer's texts as they stand "
-      "at the destination prompt, at the release information, half-way through unpacking, or "
-      "at the final key. Blinking cells are drawn visible");
+  CLI::App* preview =
+      app.add_subcommand("preview", "Draw what the user will see, as a 640 x 400 PNG");
+  preview->footer(
+      "Draws the screen with an 8 x 16 code page 437 font in the VGA text palette, by the "
+      "installer's own screen code. States: picture (the picture alone), prompt (at the "
+      "destination prompt), info (the release information), progress (half of the entries "
+      "unpacked), done (at the final key). Blinking cells are drawn visible, the cursor where "
+      "it shows.");
   preview
       ->add_option("INPUT", options->input,
                    "an installer, or a picture: a 4000-byte screen image or ANSI art (.ANS), "
@@ -92,8 +94,8 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
                    "screen image instead")
       ->required();
   preview->add_option("--state", options->state, "the moment to show")
-      ->transform(CLI::CheckedTransformer(states, CLI::ignore_case))
-      ->default_str("picture");
+      ->check(CLI::IsMember({"picture", "prompt", "info", "progress", "done"}))
+      ->capture_default_str();
   preview->add_option("--destination", options->destination,
                       "the text in the destination field at the prompt (default: empty, as "
                       "the installer starts)");
@@ -101,7 +103,7 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   preview->add_option("--stub", options->stub, "the stub whose release values a picture shows")
       ->capture_default_str();
-  preview->callback([options, &exitCode] {
+  preview->callback([options, states, &exitCode] {
     exitCode = 1;
     if (auto loaded = LoadRelease(options->input, options->stub); !loaded.ok()) {
       std::fprintf(stderr, "mksfx preview: %s\n", loaded.error().c_str());
@@ -112,7 +114,7 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
       std::fprintf(stderr, "mksfx preview: --destination %s\n", destination.error().c_str());
       return;
     }
-    TextScreen screen = PreviewScreen(previewBlock, options->state, destination.value());
+    TextScreen screen = PreviewScreen(previewBlock, states.at(options->state), destination.value());
     Status written = Ok();
     if (EndsWithBin(options->output)) {
       written = WriteScreenImage(options->output, screen);

@@ -13,13 +13,14 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
     bool acceptAnyPicture = false;
   };
   auto options = std::make_shared<Options>();
-  CLI::App* verify = app.add_subcommand(
-      "verify",
-      "Check that an installer is whole and consistent: its release block is found and valid, "
-      "every package offset is the sum of the sizes before it, the package holds exactly the "
-      "bytes the table needs, every rule of `mksfx build` still holds, and the package's "
-      "SHA-256 digest matches the one the build recorded. Exit code 0 only then; otherwise "
-      "one line per problem and exit code 1");
+  CLI::App* verify =
+      app.add_subcommand("verify", "Check that an installer is whole and consistent");
+  verify->footer(
+      "Checks that the release block is found and valid, that every package offset is the sum "
+      "of the sizes before it, that the package holds exactly the bytes the table needs, that "
+      "every rule of `mksfx build` still holds, and that the package's SHA-256 digest matches "
+      "the one the build recorded. Exit code 0 only then; otherwise one line per problem on "
+      "the standard error and exit code 1.");
   verify->add_option("INSTALLER", options->installer, "the installer file")->required();
   verify->add_flag("--accept-any-picture", options->acceptAnyPicture,
                    "do not check the picture's markers, labels and blank places (for an "
