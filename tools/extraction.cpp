@@ -240,9 +240,13 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer,
   if (mkdtemp(scratch.data()) == nullptr)
     return Fail("cannot make a scratch folder in " + root.string() + ": " + std::strerror(errno));
   auto cleanUp = [&] { fs::remove_all(scratch, error); };
-  if (symlink(installerPath.c_str(), (fs::path(scratch) / kInstallerLink).c_str()) != 0) {
+  // The engine opens its own file by a DOS path on drive C:; a link puts the installer there
+  // (a copy, on a file system without links).
+  const fs::path inScratch = fs::path(scratch) / kInstallerLink;
+  if (symlink(installerPath.c_str(), inScratch.c_str()) != 0 &&
+      !fs::copy_file(installerPath, inScratch, error)) {
     cleanUp();
-    return Fail("cannot link the installer into " + scratch + ": " + std::strerror(errno));
+    return Fail("cannot put the installer into " + scratch + ": " + error.message());
   }
   int events[2], standardOutput[2];
   if (pipe(events) != 0 || pipe(standardOutput) != 0) {

@@ -3,6 +3,7 @@
 #include "tools/release_listing.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "installer/release_block.h"
@@ -95,7 +96,8 @@ std::string ListingJson(const InstallerFile& installer) {
   out += "  \"date\": " + JsonString(Shown(b.dateText)) + ",\n";
   out += "  \"time\": " + JsonString(Shown(b.timeText)) + ",\n";
   out += "  \"viewer\": " + JsonString(Shown(b.viewerName)) + ",\n";
-  out += "  \"bar_step\": " + Number(b.barStep) + ",\n";
+  // JSON has no NaN or infinity; a block patched to hold one lists null.
+  out += "  \"bar_step\": " + (std::isfinite(b.barStep) ? Number(b.barStep) : "null") + ",\n";
   out += "  \"bar_cells_per_entry\": " + std::to_string(BarCellsPerEntry(b.barStep)) + ",\n";
   out += "  \"stub_size\": " + std::to_string(b.stubImageSize) + ",\n";
   out += "  \"package_length\": " + std::to_string(PackageBytesInFile(installer)) + ",\n";

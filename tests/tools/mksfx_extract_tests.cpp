@@ -103,6 +103,20 @@ TEST_F(MksfxExtractTest, AnEngineErrorIsOneLineAndAFailure) {
   EXPECT_TRUE(work_.List("OUT").empty());  // the scratch folder is gone too
 }
 
+TEST_F(MksfxExtractTest, AnEmptyPackageInstallsNothingAsTheInstallerWould) {
+  TempFolder empty;
+  WriteRelease(empty, {FileItem("VIEW.EXE", ""), DirectoryItem("DOCS")});
+  ASSERT_EQ(BuildRelease(empty).exitCode, 0);
+
+  ToolRun run = RunTool(
+      {MKSFX, "extract", empty.Path("INSTALL.EXE").string(), "-C", work_.Path("OUT").string()});
+
+  EXPECT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_THAT(run.standardError, HasSubstr("has an empty package: the installer ends before its "
+                                           "prompt and installs nothing"));
+  EXPECT_TRUE(work_.List("OUT").empty());
+}
+
 TEST_F(MksfxExtractTest, NothingLandsOutsideTheFolder) {
   struct Case {
     const char* what;
