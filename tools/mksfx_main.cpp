@@ -12,32 +12,22 @@
 #include "tools/folder_manifest.h"
 #include "tools/installer_build.h"
 #include "tools/manifest.h"
-
-namespace {
-
-// The stub built beside this program.
-std::filesystem::path StubBesideMe() {
-  std::error_code error;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "sfx-stub";
-  return self.parent_path() / "sfx-stub";
-}
-
-}  // namespace
+#include "tools/program_folder.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"mksfx - builds self-extracting installers for text-mode PC releases"};
   app.require_subcommand(1);
   // Set after the commands are added: a command takes over its parent's footer.
   const std::string footer =
-      (std::string("mksfx build MANIFEST -o OUTPUT [--stub STUB] [--accept-any-picture]\n"
+      (std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub STUB] "
+                   "[--accept-any-picture]\n"
                    "mksfx build --from DIR -o OUTPUT [--releaser NAME] [--date D] "
                    "[--time T] [--viewer NAME] [--bar-step S] [--picture FILE]\n"
                    "mksfx COMMAND --help explains each command.\n\n") +
        kManifestHelp);
 
   BuildRequest request;
-  request.stub = StubBesideMe();
+  std::string target = "host";
   CLI::App* build = app.add_subcommand(
       "build", "Write an installer: the stub with the release's block, then the package");
   CLI::Option* manifestOption =
@@ -47,7 +37,13 @@ int main(int argc, char** argv) {
                    "the installer to write; written under a temporary name in its folder and "
                    "renamed at the end, so a failed build leaves none")
       ->required();
-  build->add_option("--stub", request.stub, "the installer stub to copy")->capture_default_str();
+  build
+      ->add_option("--target", target,
+                   "host: an installer for this machine's terminal; dos: an MS-DOS .EXE for a "
+                   "386 or later (its stub is SFXSTUB.EXE beside mksfx)")
+      ->check(CLI::IsMember({"host", "dos"}))
+      ->capture_default_str();
+  build->add_option("--stub", request.stub, "the installer stub to copy, instead of the target's");
   build->add_flag("--accept-any-picture", request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
                   "the installer needs (it must still be a screen image or ANSI art)");
@@ -96,6 +92,8 @@ int main(int argc, char** argv) {
 
   app.footer(footer);
   CLI11_PARSE(app, argc, argv);
+  if (request.stub.empty())
+    request.stub = BesideThisProgram(target == "dos" ? "SFXSTUB.EXE" : "sfx-stub");
 
   if (build->parsed()) {
     std::vector<std::string> notes;

@@ -45,6 +45,9 @@ void BackendPoll() {
   PressEnterWhenIdle();
 }
 
+// The tool reads the screen itself, once the code it runs is done.
+void BackendScreenWritten() {}
+
 void BackendWaitForKey() {
   PressEnterWhenIdle();
 }

@@ -16,6 +16,8 @@
 #include "platform/host/key_decoder.h"
 #include "platform/host/screen_presenter.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/retrace.h"
+#include "platform/posix/file_buffers.h"
 #include "platform/process.h"
 
 namespace {
@@ -46,6 +48,9 @@ void RestoreAtExit() {
 }
 
 [[noreturn]] void EndOnLostTerminal() {
+  // Files written so far reach the disk as they would if the program went on.
+  CallSite ignored{};
+  FlushAllBuffers(ignored);
   ReleaseTty();
   signal(SIGHUP, SIG_DFL);
   raise(SIGHUP);
@@ -67,11 +72,14 @@ bool EnsureActive() {
   return state == ConsoleState::kActive;
 }
 
+uint64_t lastPresentNs = 0;
+
 void PresentFrame() {
   if (TakeResizeNoted()) presenter.Invalidate(QueryTtySize());
   frame.clear();
   presenter.Present(ThePc.screen, ThePc.dac, frame);
   if (!frame.empty()) WriteTty(frame);
+  lastPresentNs = MonotonicNowNs();
 }
 
 // Decoded keys into the BIOS buffer while it has room; a break is noted at once.
@@ -165,6 +173,11 @@ void BackendPoll() {
     TakeInput();
   }
   lastEmptyPollNs = MonotonicNowNs();
+}
+
+void BackendScreenWritten() {
+  if (state != ConsoleState::kActive) return;
+  if (MonotonicNowNs() - lastPresentNs >= kFrameNs) PresentFrame();
 }
 
 void BackendWaitForKey() {

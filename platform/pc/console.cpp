@@ -123,17 +123,20 @@ uint8_t CursorRow() {
 void WriteText(TextView text) {
   ActOnNotedBreak();
   for (uint8_t i = 0; i < text.length; ++i) PutCode(text.chars[i]);
+  BackendScreenWritten();
 }
 
 void WriteText(uint8_t ch) {
   ActOnNotedBreak();
   PutCode(ch);
+  BackendScreenWritten();
 }
 
 void WriteLineBreak() {
   ActOnNotedBreak();
   PutCode(kCarriageReturn);
   PutCode(kLineFeed);
+  BackendScreenWritten();
 }
 
 void ClearScreen() {
@@ -144,6 +147,7 @@ void ClearScreen() {
   }
   s.cursorColumn = 1;
   s.cursorRow = 1;
+  BackendScreenWritten();
 }
 
 // A noted break counts as ready so that a polling loop reaches the TakeKey that acts on it.

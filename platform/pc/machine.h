@@ -30,6 +30,9 @@ void BackendIdleUntil(uint64_t ns);
 // Called whenever the program polls (key test, key read, status port): present what
 // changed and move pending input into the keyboard buffer. Never blocks.
 void BackendPoll();
+// Called after console output changed the screen. The host shows the change within a frame,
+// so what the program draws while it polls nothing (unpacking) still appears as it goes.
+void BackendScreenWritten();
 // Blocks until a key or a Ctrl-Break is in the keyboard buffer.
 void BackendWaitForKey();
 // Before the process ends: present the last state, restore the terminal.

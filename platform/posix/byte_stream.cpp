@@ -1,10 +1,8 @@
-// Byte streams: one host read or write per 128-byte buffer; the inline fast paths of
-// ReadByte and WriteByte in files.h come here only when the buffer is used up or full.
-#include <cerrno>
-
+// Byte streams: each 128-byte buffer is one read or write of the handle's host-side buffer;
+// the inline fast paths of ReadByte and WriteByte in files.h come here only when the buffer
+// is used up or full.
 #include "platform/files.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/host_errors.h"
+#include "platform/posix/file_buffers.h"
 #include "platform/posix/open_file.h"
 
 namespace {
@@ -24,16 +22,10 @@ bool WriteOutBuffer(ByteStream& stream, CallSite at) {
   uint8_t waiting = stream.fill;
   stream.fill = 0;
   if (waiting == 0) return true;
-  ssize_t n = HostWrite(stream.handle, stream.buffer, waiting);
-  if (n < 0) {
-    IoFailed(DosCodeForHostError(errno, HostAction::kWrite), at);
-    return false;
-  }
-  if (n < waiting) {
-    IoFailed(kShortWrite, at);
-    return false;
-  }
-  return true;
+  uint16_t code = BufferedWrite(stream.handle, stream.buffer, waiting, at);
+  if (code == kIoOk) return true;
+  IoFailed(code, at);
+  return false;
 }
 
 }  // namespace
@@ -52,16 +44,17 @@ uint8_t ReadByteRefill(ByteStream& stream, CallSite at) {
     return kEndOfFileByte;
   }
   if (stream.ended) return kEndOfFileByte;
-  ssize_t n = HostRead(stream.handle, stream.buffer, kByteStreamBufferSize);
-  if (n < 0) {
-    IoFailed(DosCodeForHostError(errno, HostAction::kRead), at);
+  size_t got = 0;
+  uint16_t code = BufferedRead(stream.handle, stream.buffer, kByteStreamBufferSize, got);
+  if (code != kIoOk) {
+    IoFailed(code, at);
     return kEndOfFileByte;
   }
-  if (n == 0) {
+  if (got == 0) {
     stream.ended = true;
     return kEndOfFileByte;
   }
-  stream.fill = static_cast<uint8_t>(n);
+  stream.fill = static_cast<uint8_t>(got);
   stream.next = 1;
   return stream.buffer[0];
 }
@@ -81,8 +74,8 @@ void CloseByteStream(ByteStream& stream, CallSite at) {
     return;
   }
   bool written = stream.mode != StreamMode::kWriting || WriteOutBuffer(stream, at);
-  int result = HostClose(stream.handle);
+  uint16_t code = BufferedClose(stream.handle);
   stream.handle = -1;
   stream.mode = StreamMode::kClosed;
-  if (written && result != 0) IoFailed(DosCodeForHostError(errno, HostAction::kWrite), at);
+  if (written && code != kIoOk) IoFailed(code, at);
 }

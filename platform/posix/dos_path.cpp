@@ -1,13 +1,16 @@
 // Resolving DOS paths to host paths below the drive root, component by component.
 #include "platform/posix/dos_path.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/pc/machine.h"
+#include "platform/posix/names_without_case.h"
 
 namespace {
 
@@ -17,23 +20,6 @@ bool IsSeparator(char ch) {
 
 std::string HostDirectory(const std::string& dir) {
   return dir.empty() ? "/" : dir;
-}
-
-// The entry of dir whose name equals name without case; the smallest such name when the
-// host holds several, so the choice does not depend on directory order.
-bool FindWithoutCase(const std::string& dir, const std::string& name, std::string& match) {
-  DIR* stream = opendir(HostDirectory(dir).c_str());
-  if (stream == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(stream)) {
-    std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (!SameDosName(candidate, name)) continue;
-    if (!found || candidate < match) match = candidate;
-    found = true;
-  }
-  closedir(stream);
-  return found;
 }
 
 // "." and ".." resolved by name; ".." at the root stays at the root.
@@ -55,6 +41,30 @@ std::vector<std::string> Components(const std::string& given, size_t from,
   return parts;
 }
 
+// The common case in one or two host calls: every directory on the way exists exactly as
+// given, so only a missing last name needs a search without case. False: walk the path.
+bool ResolveAsGiven(const std::string& root, const std::vector<std::string>& parts,
+                    HostPath& result) {
+  std::string parent = root;
+  for (size_t k = 0; k + 1 < parts.size(); ++k) parent += "/" + parts[k];
+  std::string leaf = parts.back();
+  struct stat info;
+  if (lstat((parent + "/" + leaf).c_str(), &info) != 0) {
+    if (errno != ENOENT) return false;
+    if (stat(HostDirectory(parent).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    std::string match;
+    result.leafFound = FindWithoutCase(HostDirectory(parent), leaf, match);
+    if (result.leafFound) leaf = match;
+  } else {
+    result.leafFound = true;
+  }
+  result.parentFound = true;
+  result.parent = HostDirectory(parent);
+  result.leaf = leaf;
+  result.path = parent + "/" + leaf;
+  return true;
+}
+
 }  // namespace
 
 bool SameDosName(const std::string& a, const std::string& b) {
@@ -64,13 +74,18 @@ bool SameDosName(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The canonical form of the last root seen is kept: every path resolved needs it.
 std::string DriveRootOnHost() {
+  static std::string given;
+  static std::string canonicalForm;
   std::string root = BackendDriveRoot();
   if (root.empty()) return root;
+  if (!given.empty() && root == given) return canonicalForm;
   char canonical[PATH_MAX];
-  if (realpath(root.c_str(), canonical) != nullptr) root = canonical;
-  if (root == "/") root.clear();
-  return root;
+  if (realpath(root.c_str(), canonical) == nullptr) return root == "/" ? "" : root;
+  given = root;
+  canonicalForm = std::strcmp(canonical, "/") == 0 ? "" : canonical;
+  return canonicalForm;
 }
 
 std::vector<std::string> CurrentComponents() {
@@ -99,8 +114,11 @@ HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
   std::vector<std::string> parts =
       Components(given, start, absolute ? std::vector<std::string>{} : CurrentComponents());
 
-  std::string dir = DriveRootOnHost();
+  const std::string root = DriveRootOnHost();
   result.isRoot = parts.empty();
+  if (!parts.empty() && ResolveAsGiven(root, parts, result)) return result;
+
+  std::string dir = root;
   result.parentFound = true;
   bool found = true;  // every component so far exists
   for (size_t k = 0; k < parts.size(); ++k) {
@@ -110,7 +128,7 @@ HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
       struct stat info;
       std::string match;
       if (lstat((dir + "/" + name).c_str(), &info) != 0) {
-        if (FindWithoutCase(dir, name, match))
+        if (FindWithoutCase(HostDirectory(dir), name, match))
           name = match;
         else
           found = false;

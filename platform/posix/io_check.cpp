@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/pc/machine.h"
+#include "platform/posix/file_buffers.h"
 
 namespace {
 bool ioChecking = true;
@@ -31,6 +32,10 @@ void IoFailed(uint16_t code, CallSite at) {
 // The host's own line break ends the report: it goes to a host shell or log, not to the
 // emulated screen.
 void RunError(uint16_t code, CallSite at) {
+  // What was written before the failure reaches the disk; a second failure there changes
+  // nothing about the first one's report.
+  CallSite ignored{"", 0};
+  FlushAllBuffers(ignored);
   BackendBeforeExit();  // the terminal is restored first, so the report stays visible
   char report[512];
   int length = std::snprintf(report, sizeof report, "Runtime error %03u at %s:%u.\n",

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/posix/creation_mode.h"
 #include "platform/posix/dos_path.h"
+#include "platform/posix/file_buffers.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
 
@@ -27,11 +28,14 @@ int32_t Open(TextView name, int flags, CallSite at) {
   }
   // A directory is no file to DOS, although the host opens it for reading.
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0) info = {};  // unknown: the handle stays unbuffered
+  if (S_ISDIR(info.st_mode)) {
     HostClose(fd);
     IoFailed(kAccessDenied, at);
     return -1;
   }
+  uint16_t code = StartBuffering(fd, info, (flags & O_ACCMODE) != O_RDONLY);
+  if (code != kIoOk) IoFailed(code, at);
   return fd;
 }
 

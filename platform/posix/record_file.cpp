@@ -1,12 +1,7 @@
-// Record files over host file descriptors: positions and counts in records of 1 or 2 bytes.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+// Record files over the handles' host-side buffers: positions and counts in records of 1
+// or 2 bytes.
 #include "platform/files.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/host_errors.h"
+#include "platform/posix/file_buffers.h"
 #include "platform/posix/open_file.h"
 
 namespace {
@@ -19,22 +14,26 @@ bool IsOpen(const RecordFile& file, CallSite at) {
 
 // Size in bytes, or -1 after IoFailed.
 int64_t FileSize(const RecordFile& file, CallSite at) {
-  struct stat info;
-  if (fstat(file.handle, &info) != 0) {
-    IoFailed(DosCodeForHostError(errno, HostAction::kRead), at);
-    return -1;
-  }
-  return info.st_size;
+  int64_t size = 0;
+  uint16_t code = BufferedSize(file.handle, size);
+  if (code == kIoOk) return size;
+  IoFailed(code, at);
+  return -1;
 }
 
-// Reads up to size bytes, as many calls as the host needs; the bytes read, or -1 with errno.
-int64_t ReadUpTo(int32_t handle, uint8_t* buffer, size_t size) {
+// Reads up to size bytes, as many calls as the host needs; the bytes read, or -1 after
+// IoFailed.
+int64_t ReadUpTo(int32_t handle, uint8_t* buffer, size_t size, CallSite at) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = HostRead(handle, buffer + done, size - done);
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
+    size_t got = 0;
+    uint16_t code = BufferedRead(handle, buffer + done, size - done, got);
+    if (code != kIoOk) {
+      IoFailed(code, at);
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
   }
   return static_cast<int64_t>(done);
 }
@@ -53,8 +52,8 @@ void CreateRecordFile(RecordFile& file, TextView name, uint8_t recordSize, CallS
 
 void SeekRecord(RecordFile& file, int32_t n, CallSite at) {
   if (!IsOpen(file, at)) return;
-  if (lseek(file.handle, static_cast<off_t>(n) * file.recordSize, SEEK_SET) < 0)
-    IoFailed(DosCodeForHostError(errno, HostAction::kRead), at);
+  uint16_t code = BufferedSeek(file.handle, static_cast<int64_t>(n) * file.recordSize);
+  if (code != kIoOk) IoFailed(code, at);
 }
 
 int32_t RecordCount(RecordFile& file, CallSite at) {
@@ -65,9 +64,10 @@ int32_t RecordCount(RecordFile& file, CallSite at) {
 
 bool AtEnd(RecordFile& file, CallSite at) {
   if (!IsOpen(file, at)) return true;
-  off_t position = lseek(file.handle, 0, SEEK_CUR);
-  if (position < 0) {
-    IoFailed(DosCodeForHostError(errno, HostAction::kRead), at);
+  int64_t position = 0;
+  uint16_t code = BufferedPosition(file.handle, position);
+  if (code != kIoOk) {
+    IoFailed(code, at);
     return true;
   }
   int64_t size = FileSize(file, at);
@@ -77,44 +77,27 @@ bool AtEnd(RecordFile& file, CallSite at) {
 void ReadRecords(RecordFile& file, void* buffer, uint16_t count, CallSite at) {
   if (!IsOpen(file, at)) return;
   size_t wanted = static_cast<size_t>(count) * file.recordSize;
-  int64_t got = ReadUpTo(file.handle, static_cast<uint8_t*>(buffer), wanted);
-  if (got < 0)
-    IoFailed(DosCodeForHostError(errno, HostAction::kRead), at);
-  else if (static_cast<size_t>(got) < wanted)
-    IoFailed(kShortRead, at);
+  int64_t got = ReadUpTo(file.handle, static_cast<uint8_t*>(buffer), wanted, at);
+  if (got >= 0 && static_cast<size_t>(got) < wanted) IoFailed(kShortRead, at);
 }
 
 uint16_t ReadRecordsCounted(RecordFile& file, void* buffer, uint16_t count, CallSite at) {
   if (!IsOpen(file, at)) return 0;
   size_t wanted = static_cast<size_t>(count) * file.recordSize;
-  int64_t got = ReadUpTo(file.handle, static_cast<uint8_t*>(buffer), wanted);
-  if (got < 0) {
-    IoFailed(DosCodeForHostError(errno, HostAction::kRead), at);
-    return 0;
-  }
-  return static_cast<uint16_t>(got / file.recordSize);
+  int64_t got = ReadUpTo(file.handle, static_cast<uint8_t*>(buffer), wanted, at);
+  return got < 0 ? 0 : static_cast<uint16_t>(got / file.recordSize);
 }
 
 void WriteRecords(RecordFile& file, const void* buffer, uint16_t count, CallSite at) {
   if (!IsOpen(file, at)) return;
   size_t wanted = static_cast<size_t>(count) * file.recordSize;
-  const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-  size_t done = 0;
-  while (done < wanted) {
-    ssize_t n = HostWrite(file.handle, bytes + done, wanted - done);
-    if (n < 0) {
-      IoFailed(DosCodeForHostError(errno, HostAction::kWrite), at);
-      return;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  if (done < wanted) IoFailed(kShortWrite, at);
+  uint16_t code = BufferedWrite(file.handle, buffer, wanted, at);
+  if (code != kIoOk) IoFailed(code, at);
 }
 
 void CloseRecordFile(RecordFile& file, CallSite at) {
   if (!IsOpen(file, at)) return;
-  int result = HostClose(file.handle);
+  uint16_t code = BufferedClose(file.handle);
   file.handle = -1;
-  if (result != 0) IoFailed(DosCodeForHostError(errno, HostAction::kWrite), at);
+  if (code != kIoOk) IoFailed(code, at);
 }

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/pc/machine.h"
 #include "platform/posix/dos_path.h"
+#include "platform/posix/file_buffers.h"
 #include "platform/posix/host_errors.h"
 #include "platform/process.h"
 
@@ -69,6 +70,10 @@ uint16_t RunProgram(TextView path, TextView commandLine) {
   if (stat(program.path.c_str(), &info) != 0)
     return DosCodeForExecError(errno, program.parentFound);
   if (S_ISDIR(info.st_mode)) return kAccessDenied;
+  // The program reads what this one has written so far; a write that fails now is reported
+  // as that write.
+  CallSite failedAt{"", 0};
+  if (uint16_t failed = FlushAllBuffers(failedAt); failed != kIoOk) IoFailed(failed, failedAt);
 
   BackendSuspend();
   int error = ExecuteAndWait(program.path);

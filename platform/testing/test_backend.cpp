@@ -126,6 +126,9 @@ void BackendIdleUntil(uint64_t ns) {
 
 // A program that keeps polling while nothing changes is waiting for a key that no test
 // will push; it ends instead of hanging the test run.
+// The test screen is read directly; nothing to present.
+void BackendScreenWritten() {}
+
 void BackendPoll() {
   TestBackendState& t = TheTestBackend;
   t.clockNs += kPollNs;

@@ -135,6 +135,14 @@ void RunCommand(uint8_t key) {
       WriteAt(1, 3, "busy");
       KeyReady();
       for (;;) WriteAt(1, 6, ".");
+    case 'p':
+      // Progress drawn while nothing polls, as unpacking draws it.
+      for (int k = 1; k <= 20; ++k) {
+        WriteAt(1, 7, "count " + std::to_string(k));
+        usleep(30000);
+      }
+      KeyReady();
+      break;
     case 'q':
       EndProgram(0);
     default:

@@ -262,6 +262,14 @@ TEST_F(HostConsole, CtrlBackslashEndsAProgramThatNeverPolls) {
   ExpectRestored();
 }
 
+TEST_F(HostConsole, OutputShowsWhileTheProgramNeverPolls) {
+  Start();
+  Command('p');
+  // Every step shows in turn, not just the last one at the next poll.
+  EXPECT_TRUE(term.WaitUntil([&] { return term.RowText(7) == "count 10"; })) << term.ScreenText();
+  EXPECT_TRUE(term.WaitUntil([&] { return term.RowText(7) == "count 20"; })) << term.ScreenText();
+}
+
 TEST_F(HostConsole, SigintIsCtrlBreak) {
   Start();
   kill(term.Pid(), SIGINT);

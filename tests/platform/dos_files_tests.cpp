@@ -148,12 +148,22 @@ TEST_F(DosFiles, ReadByteIsUntranslatedAndGives26PastTheEnd) {
   EXPECT_EQ(TakeIoError(), kIoOk);
 }
 
+// Read through a second handle, as the program itself would see the file.
+std::string ReadThroughDos(TextView name) {
+  RecordFile file;
+  OpenRecordFile(file, name, 1);
+  std::string bytes(static_cast<size_t>(RecordCount(file)), '\0');
+  ReadRecords(file, bytes.data(), static_cast<uint16_t>(bytes.size()));
+  CloseRecordFile(file);
+  return bytes;
+}
+
 TEST_F(DosFiles, WriteByteWritesWhenTheBufferIsFullAndOnClose) {
   std::string content = Bytes(300);
   ByteStream stream{};
   CreateByteStream(stream, Lit("OUT.BIN"));
   for (char ch : content) WriteByte(stream, static_cast<uint8_t>(ch));
-  EXPECT_EQ(drive.ReadFile("OUT.BIN"), content.substr(0, 256));  // two full buffers
+  EXPECT_EQ(ReadThroughDos(Lit("OUT.BIN")), content.substr(0, 256));  // two full buffers
   CloseByteStream(stream);
   EXPECT_EQ(TakeIoError(), kIoOk);
   EXPECT_EQ(drive.ReadFile("OUT.BIN"), content);

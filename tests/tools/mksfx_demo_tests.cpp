@@ -11,17 +11,18 @@ namespace {
 
 using testing::HasSubstr;
 
-TEST(MksfxDemoTest, EveryCommandWorksOnTheDemoRelease) {
+// The commands read the block and run the host's engine, so a DOS installer works as well.
+void EveryCommandWorksOn(const std::string& installer) {
   TempFolder work;
-  ToolRun list = RunTool({MKSFX, "list", DEMO_INSTALLER});
+  ToolRun list = RunTool({MKSFX, "list", installer});
   ASSERT_EQ(list.exitCode, 0) << list.standardError;
   EXPECT_THAT(list.standardOutput,
               HasSubstr("HISTORY.DO_ (word-encoded; installs as HISTORY.DOC)"));
 
-  ToolRun verify = RunTool({MKSFX, "verify", DEMO_INSTALLER});
+  ToolRun verify = RunTool({MKSFX, "verify", installer});
   EXPECT_EQ(verify.exitCode, 0) << verify.standardError;
 
-  ToolRun extract = RunTool({MKSFX, "extract", DEMO_INSTALLER, "-C", work.Path("OUT").string()});
+  ToolRun extract = RunTool({MKSFX, "extract", installer, "-C", work.Path("OUT").string()});
   ASSERT_EQ(extract.exitCode, 0) << extract.standardError;
   const std::string files = DEMO_FILES;
   EXPECT_EQ(work.Read("OUT/HISTORY.DOC"), TempFolder::ReadFileBytes(files + "/history.doc"));
@@ -29,11 +30,21 @@ TEST(MksfxDemoTest, EveryCommandWorksOnTheDemoRelease) {
   EXPECT_FALSE(work.Exists("OUT/HISTORY.DO_"));
 
   for (const char* state : {"picture", "prompt", "info", "progress", "done"}) {
-    ToolRun preview = RunTool({MKSFX, "preview", DEMO_INSTALLER, "--state", state, "-o",
+    ToolRun preview = RunTool({MKSFX, "preview", installer, "--state", state, "-o",
                                work.Path(std::string(state) + ".png").string()});
     EXPECT_EQ(preview.exitCode, 0) << state << ": " << preview.standardError;
     EXPECT_TRUE(work.Exists(std::string(state) + ".png")) << state;
   }
 }
+
+TEST(MksfxDemoTest, EveryCommandWorksOnTheDemoRelease) {
+  EveryCommandWorksOn(DEMO_INSTALLER);
+}
+
+#ifdef DOS_DEMO_INSTALLER
+TEST(MksfxDemoTest, EveryCommandWorksOnTheDosDemoRelease) {
+  EveryCommandWorksOn(DOS_DEMO_INSTALLER);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,238 @@
+// The console on a real PC: glyphs stored straight into the text memory at the console's
+// cursor in its current attribute, scrolling, mode and cursor through INT 10h, keys through
+// INT 16h. The BIOS cursor follows the console's after every call that moves it.
+#include "platform/console.h"
+
+#include "platform/dos/cursor_shape.h"
+#include "platform/dos/dos_program.h"
+#include "platform/dos/far_memory.h"
+#include "platform/dos/interrupts.h"
+#include "platform/dos/text_memory.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr uint8_t kBeep = 7;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr uint8_t kColourTextMode = 3;
+
+struct ConsoleState {
+  uint8_t column;  // 1..80
+  uint8_t row;     // 1..25
+  uint8_t attribute;
+  bool scanOwed;  // a 0 was read; the next read returns owedScan
+  uint8_t owedScan;
+  bool started;
+  uint16_t startCursorLines;  // start line << 8 | end line, as INT 10h takes them
+  uint16_t cursorLines;
+};
+ConsoleState console = {1, 1, 0x07, false, 0, false, 0, 0};
+
+uint16_t CellOffset(uint8_t column, uint8_t row) {
+  return static_cast<uint16_t>(((row - 1) * kScreenColumns + (column - 1)) * 2);
+}
+
+void VideoCall(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+  Registers r{};
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  CallVideoBios(r);
+}
+
+void ShowCursorPosition() {
+  VideoCall(0x0200, 0, 0,
+            Word(static_cast<uint8_t>(console.row - 1), static_cast<uint8_t>(console.column - 1)));
+}
+
+// The whole screen, rows 1..25 by columns 1..80, as INT 10h windows take it.
+constexpr uint16_t kScreenTopLeft = 0x0000;
+constexpr uint16_t kScreenBottomRight = Word(kScreenRows - 1, kScreenColumns - 1);
+
+void ScrollUpOneRow() {
+  VideoCall(0x0601, Word(console.attribute, 0), kScreenTopLeft, kScreenBottomRight);
+}
+
+void LineFeed() {
+  if (console.row < kScreenRows)
+    ++console.row;
+  else
+    ScrollUpOneRow();
+}
+
+void PutCode(uint8_t ch) {
+  switch (ch) {
+    case kBeep:
+      return;
+    case kBackspace:
+      if (console.column > 1) --console.column;
+      return;
+    case kLineFeed:
+      LineFeed();
+      return;
+    case kCarriageReturn:
+      console.column = 1;
+      return;
+    default:
+      break;
+  }
+  FarStoreWord(kTextSegment, CellOffset(console.column, console.row), Word(console.attribute, ch));
+  if (console.column < kScreenColumns) {
+    ++console.column;
+  } else {
+    console.column = 1;
+    LineFeed();
+  }
+}
+
+bool BiosKeyWaiting() {
+  Registers r{};
+  r.ax = 0x0100;
+  CallKeyboardBios(r);
+  return (r.flags & kZeroFlag) == 0;
+}
+
+uint16_t BiosTakeKey() {
+  Registers r{};
+  r.ax = 0x0000;
+  CallKeyboardBios(r);
+  return r.ax;
+}
+
+// A noted Ctrl-Break ends the program the way DOS does: the keys typed so far are
+// dropped, "^C" is echoed on a line of its own, and nothing is cleaned up.
+void ActOnNotedBreak() {
+  if (BreakNoted == 0) return;
+  while (BiosKeyWaiting()) BiosTakeKey();
+  console.scanOwed = false;
+  BreakNoted = 0;
+  PutCode('^');
+  PutCode('C');
+  PutCode(kCarriageReturn);
+  PutCode(kLineFeed);
+  ShowCursorPosition();
+  EndProgram(255);
+}
+
+bool IsTextMode(uint8_t mode) {
+  return mode <= 3 || mode == 7;
+}
+
+}  // namespace
+
+void ConsoleStart() {
+  SettleTextBuffer();
+  Registers mode{};
+  mode.ax = 0x0F00;
+  CallVideoBios(mode);
+  if (!IsTextMode(Low(mode.ax))) VideoCall(kColourTextMode, 0, 0, 0);
+  Registers cursor{};
+  cursor.ax = 0x0300;
+  CallVideoBios(cursor);
+  uint8_t row = static_cast<uint8_t>(High(cursor.dx) + 1);
+  uint8_t column = static_cast<uint8_t>(Low(cursor.dx) + 1);
+  console.startCursorLines = cursor.cx;
+  console.cursorLines = cursor.cx;
+  console.started = true;
+  console.row = row <= kScreenRows ? row : kScreenRows;
+  console.column = column <= kScreenColumns ? column : kScreenColumns;
+  uint8_t under =
+      FarByte(kTextSegment, static_cast<uint16_t>(CellOffset(console.column, console.row) + 1));
+  console.attribute = static_cast<uint8_t>(under & ~kBlinkBit);
+}
+
+void SetForeground(uint8_t c) {
+  uint8_t f = c < 16 ? c : static_cast<uint8_t>((c & 0x0F) | kBlinkBit);
+  console.attribute = static_cast<uint8_t>((console.attribute & 0x70) | f);
+}
+
+void SetBackground(uint8_t c) {
+  console.attribute = static_cast<uint8_t>((console.attribute & 0x8F) | ((c & 7) << 4));
+}
+
+void PlaceCursor(uint8_t column, uint8_t row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  console.column = column;
+  console.row = row;
+  ShowCursorPosition();
+}
+
+uint8_t CursorColumn() {
+  return console.column;
+}
+
+uint8_t CursorRow() {
+  return console.row;
+}
+
+void WriteText(TextView text) {
+  SettleTextBuffer();
+  ActOnNotedBreak();
+  for (uint8_t i = 0; i < text.length; ++i) PutCode(text.chars[i]);
+  ShowCursorPosition();
+}
+
+void WriteText(uint8_t ch) {
+  SettleTextBuffer();
+  ActOnNotedBreak();
+  PutCode(ch);
+  ShowCursorPosition();
+}
+
+void WriteLineBreak() {
+  SettleTextBuffer();
+  ActOnNotedBreak();
+  PutCode(kCarriageReturn);
+  PutCode(kLineFeed);
+  ShowCursorPosition();
+}
+
+void ClearScreen() {
+  SettleTextBuffer();
+  VideoCall(0x0600, Word(console.attribute, 0), kScreenTopLeft, kScreenBottomRight);
+  console.column = 1;
+  console.row = 1;
+  ShowCursorPosition();
+}
+
+// A noted break counts as ready so that a polling loop reaches the TakeKey that acts on it.
+bool KeyReady() {
+  SettleTextBuffer();
+  return console.scanOwed || BreakNoted != 0 || BiosKeyWaiting();
+}
+
+uint8_t TakeKey() {
+  SettleTextBuffer();
+  ActOnNotedBreak();
+  if (console.scanOwed) {
+    console.scanOwed = false;
+    return console.owedScan;
+  }
+  uint16_t key = BiosTakeKey();
+  // Ctrl-Break leaves a 0 key behind as it interrupts the wait.
+  ActOnNotedBreak();
+  uint8_t ascii = Low(key);
+  if (ascii == 0) {
+    console.scanOwed = true;
+    console.owedScan = High(key);
+  }
+  return ascii;
+}
+
+void SetCursorLines(uint8_t start, uint8_t end) {
+  SettleTextBuffer();
+  console.cursorLines = Word(start, end);
+  VideoCall(0x0100, 0, console.cursorLines, 0);
+}
+
+void ShowStartCursorShape() {
+  if (console.started) VideoCall(0x0100, 0, console.startCursorLines, 0);
+}
+
+void ShowProgramCursorShape() {
+  if (console.started) VideoCall(0x0100, 0, console.cursorLines, 0);
+}

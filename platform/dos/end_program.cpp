@@ -1,0 +1,17 @@
+// Ending the program: the text memory gets what was stored through TextBuffer, the cursor
+// shape and the interrupt vectors are given back, and DOS ends the process with the code.
+#include "platform/dos/cursor_shape.h"
+#include "platform/dos/dos_program.h"
+#include "platform/dos/interrupts.h"
+#include "platform/dos/text_memory.h"
+#include "platform/process.h"
+
+void EndProgram(uint8_t code) {
+  SettleTextBuffer();
+  ShowStartCursorShape();
+  RemoveInterruptHandlers();
+  Registers r{};
+  r.ax = Word(0x4C, code);
+  CallDos(r);
+  __builtin_unreachable();
+}

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# One DOSBox scenario of the DOS programs, each in a fresh folder mounted as C:.
+# scenario.sh NAME PROGRAMS MKSFX WORK: PROGRAMS holds the tests' DOS programs, MKSFX is the
+# builder (the DOS stub SFXSTUB.EXE beside it), WORK a folder for this scenario's drive.
+set -euo pipefail
+name=$1 programs=$2 mksfx=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/dosbox.sh"
+limit=90
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+drive="$work/$name"
+rm -rf "$drive"
+mkdir -p "$drive"
+
+exit_code() { tr -d ' \r\n' <"$drive/EXITCODE.TXT"; }
+
+expect_exit_code() {
+  [[ -f $drive/EXITCODE.TXT ]] || fail "no exit code recorded"
+  [[ $(exit_code) == "$1" ]] || fail "exit code $(exit_code), want $1"
+}
+
+# The test release built into an installer for DOS, in $drive/INSTALL.EXE.
+build_installer() {
+  local release="$work/$name.release"
+  rm -rf "$release"
+  cp -r "$here/release" "$release"
+  cp "$programs/PROBE.EXE" "$release/probe.exe"
+  # Every byte value, in an order that no run of equal bytes hides.
+  perl -e 'print map { chr(($_ * 7 + int($_ / 256)) % 256) } 0 .. 19999' >"$release/data.bin"
+  "$mksfx" build "$release/release.toml" -o "$drive/INSTALL.EXE" --target dos
+  cp "$programs/KEYS.EXE" "$drive/"
+}
+
+case $name in
+  platform_check)
+    # The platform layer's own checks, then Ctrl-Break in a second run.
+    cp "$programs/CHECK.EXE" "$programs/PROBE.EXE" "$programs/KEYS.EXE" "$drive/"
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys '{Right}a')" "CHECK.EXE > OUT.TXT" \
+      "$(dosbox_exit_code_lines)"
+    [[ -f $drive/CHECKS.TXT ]] || fail "CHECK wrote no results"
+    if grep -v '^ok ' "$drive/CHECKS.TXT" | grep -v '^end' >&2; then fail "checks failed"; fi
+    grep -q '^end' "$drive/CHECKS.TXT" || fail "the checks did not run to their end"
+    grep -qE '^Runtime error 002 at tests/dos/programs/platform_check\.cpp:[0-9]+\.'$'\r''$' \
+      "$drive/OUT.TXT" || fail "report: $(cat "$drive/OUT.TXT")"
+    expect_exit_code 2
+    rm -f "$drive/CHECKS.TXT" "$drive/EXITCODE.TXT"
+    dosbox_run "$drive" $limit "CHECK.EXE BREAK > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 255
+    grep -q '^ok a break is only noted' "$drive/CHECKS.TXT" || fail "the break run did not start"
+    [[ ! -s $drive/OUT.TXT ]] || fail "Ctrl-Break wrote a report: $(cat "$drive/OUT.TXT")"
+    ;;
+
+  bare_stub)
+    # Nothing appended: the first message, then exit code 0 and nothing on standard output.
+    cp "$(dirname "$mksfx")/SFXSTUB.EXE" "$drive/"
+    dosbox_run "$drive" $limit "SFXSTUB.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
+    ;;
+
+  complete_install)
+    # Typed relative and in lower case: the destination expands to C:\DEST and is made.
+    # PROBE also runs before and after the installer: the cursor shape that DOS had is the
+    # one the viewer and the DOS prompt get back.
+    build_installer
+    cp "$programs/PROBE.EXE" "$drive/"
+    dosbox_run "$drive" $limit "PROBE.EXE" "ren VIEWED.TXT BEFORE.TXT" \
+      "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "INSTALL.EXE > OUT.TXT" \
+      "$(dosbox_exit_code_lines)" "ren VIEWED.TXT DURING.TXT" "PROBE.EXE" "ren VIEWED.TXT AFTER.TXT" \
+      "ren DURING.TXT VIEWED.TXT"
+    expect_exit_code 0
+    shape() { sed -n 3p "$drive/$1" | tr -d '\r'; }
+    [[ -n $(shape BEFORE.TXT) && $(shape VIEWED.TXT) == $(shape BEFORE.TXT) ]] ||
+      fail "the viewer got cursor shape $(shape VIEWED.TXT), DOS had $(shape BEFORE.TXT)"
+    [[ $(shape AFTER.TXT) == $(shape BEFORE.TXT) ]] ||
+      fail "DOS got cursor shape $(shape AFTER.TXT) back, it had $(shape BEFORE.TXT)"
+    release="$work/$name.release"
+    for pair in README.TXT:readme.txt DATA.BIN:data.bin WORDS.DOC:words.doc \
+      PROBE.EXE:probe.exe SUB/NOTES.TXT:notes.txt; do
+      cmp "$drive/DEST/${pair%%:*}" "$release/${pair#*:}" || fail "${pair%%:*} differs"
+    done
+    [[ ! -e $drive/DEST/WORDS.DO_ && ! -e $drive/DEST/TEMPUNP.TMP ]] ||
+      fail "the word decoder left its input or scratch file"
+    [[ $(find "$drive/DEST" -type f | wc -l) == 5 ]] || fail "unexpected files: $(find "$drive/DEST")"
+    [[ ! -e $drive/TEMPINST.TRV ]] || fail "TEMPINST.TRV is left behind"
+    [[ -f $drive/VIEWED.TXT ]] || fail "the viewer did not run"
+    [[ $(sed -n 1p "$drive/VIEWED.TXT" | tr -d '\r') == 'C:\DEST\PROBE.EXE' ]] ||
+      fail "viewer started as $(sed -n 1p "$drive/VIEWED.TXT")"
+    [[ $(sed -n 2p "$drive/VIEWED.TXT" | tr -d '\r') == 'C:\' ]] ||
+      fail "viewer started in $(sed -n 2p "$drive/VIEWED.TXT")"
+    [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
+    ;;
+
+  escape)
+    # Esc at the prompt: the temporary package is erased, nothing is installed, exit code 0.
+    build_installer
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys '{Esc}')" "INSTALL.EXE > OUT.TXT" \
+      "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    [[ ! -e $drive/TEMPINST.TRV ]] || fail "TEMPINST.TRV is left behind"
+    [[ $(cd "$drive" && ls | sort | tr '\n' ' ') == "EXITCODE.TXT INSTALL.EXE KEYS.EXE OUT.TXT " ]] ||
+      fail "left on the drive: $(ls "$drive")"
+    [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
+    ;;
+
+  retry_prompt)
+    # A destination that cannot be made (its parent is missing) brings the prompt back; Esc
+    # there ends the run with nothing made.
+    build_installer
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'C:\NO\DEST{Enter}{Esc}')" \
+      "INSTALL.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    [[ ! -e $drive/NO ]] || fail "a directory was made"
+    [[ ! -e $drive/TEMPINST.TRV ]] || fail "TEMPINST.TRV is left behind"
+    [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
+    ;;
+
+  truncated)
+    # The last bytes of the package missing: the index check stops with a short read.
+    build_installer
+    size=$(stat -c %s "$drive/INSTALL.EXE")
+    head -c $((size - 10)) "$drive/INSTALL.EXE" >"$drive/CUT.EXE"
+    rm "$drive/INSTALL.EXE"
+    dosbox_run "$drive" $limit "CUT.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 100
+    grep -qE '^Runtime error 100 at package/[a-z_]+\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
+      fail "report: $(cat "$drive/OUT.TXT")"
+    [[ $(wc -l <"$drive/OUT.TXT") == 1 ]] || fail "more than the report: $(cat "$drive/OUT.TXT")"
+    [[ -e $drive/TEMPINST.TRV ]] || fail "a run-time error cleans nothing up, yet TEMPINST.TRV is gone"
+    ;;
+
+  demo_install)
+    # The demo release for DOS, as a releaser tries it: installed, then its viewer left by Esc.
+    build=$(dirname "$(dirname "$mksfx")")
+    cp "$build/demo/INSTALL.EXE" "$programs/KEYS.EXE" "$drive/"
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'C:\DEMO{Enter}  {Esc}')" \
+      "INSTALL.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    demo="$here/../../demo/files"
+    for pair in FILE_ID.DIZ:file_id.diz README.TXT:readme.txt HISTORY.DOC:history.doc \
+      INFO/NOTES.TXT:notes/notes.txt; do
+      cmp "$drive/DEMO/${pair%%:*}" "$demo/${pair#*:}" || fail "${pair%%:*} differs"
+    done
+    cmp "$drive/DEMO/SFXVIEW.EXE" "$programs/SFXVIEW.EXE" || fail "SFXVIEW.EXE differs"
+    [[ ! -e $drive/TEMPINST.TRV ]] || fail "TEMPINST.TRV is left behind"
+    ;;
+
+  final_screen)
+    # What the screen shows at the final key: KEYS captures it when the installer asks for
+    # that key, then gives it.
+    build_installer
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'C:\FINAL{Enter} ') - $(dosbox_keys ' ')" \
+      "INSTALL.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    [[ -f $drive/SCREEN.BIN ]] || fail "no screen captured"
+    "$SCREEN_CHECK" "$drive/SCREEN.BIN" "$PICTURE" || fail "the screen differs from the layout"
+    ;;
+
+  *)
+    fail "no scenario $name"
+    ;;
+esac
+echo "scenario $name passed"

@@ -1,0 +1,109 @@
+// Names matched without case once a directory has been searched: changes made since, by
+// this program, by the host or by a forked copy, are all seen by the next lookup.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/io_check.h"
+#include "tests/platform/dos_fixture.h"
+
+namespace {
+
+using DosNames = UncheckedDosTest;
+
+std::string ReadThroughDos(const char* name) {
+  RecordFile file{-1, 1};
+  OpenRecordFile(file, Lit(name), 1);
+  if (file.handle < 0) return "(not opened)";
+  std::string bytes(static_cast<size_t>(RecordCount(file)), '\0');
+  ReadRecords(file, bytes.data(), static_cast<uint16_t>(bytes.size()));
+  CloseRecordFile(file);
+  return bytes;
+}
+
+void CreateThroughDos(const char* name, const std::string& bytes) {
+  RecordFile file;
+  CreateRecordFile(file, Lit(name), 1);
+  WriteRecords(file, bytes.data(), static_cast<uint16_t>(bytes.size()));
+  CloseRecordFile(file);
+}
+
+// Each lookup of a name missing in its exact case searches the directory: the first one
+// here makes the program know the directory's names before the host changes them.
+TEST_F(DosNames, HostChangesAfterASearchAreSeen) {
+  drive.MakeDirectory("dir");
+  drive.WriteFile("dir/old.txt", "old");
+  EXPECT_EQ(FindEntry(Lit("DIR\\NEW.TXT")), kFileNotFound);
+
+  drive.WriteFile("dir/new.txt", "new");
+  ASSERT_EQ(
+      std::rename(drive.HostPath("dir/old.txt").c_str(), drive.HostPath("dir/moved.txt").c_str()),
+      0);
+  EXPECT_EQ(FindEntry(Lit("DIR\\NEW.TXT")), kIoOk);
+  EXPECT_EQ(FindEntry(Lit("DIR\\OLD.TXT")), kFileNotFound);
+  EXPECT_EQ(ReadThroughDos("DIR\\MOVED.TXT"), "old");
+
+  // A new name that exists in another case opens that entry; no second one is made.
+  CreateThroughDos("DIR\\NEW.TXT", "replaced");
+  EXPECT_EQ(drive.ReadFile("dir/new.txt"), "replaced");
+  EXPECT_FALSE(drive.Exists("dir/NEW.TXT"));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+}
+
+TEST_F(DosNames, TheProgramsOwnChangesAreSeen) {
+  drive.MakeDirectory("dir");
+  EXPECT_EQ(FindEntry(Lit("DIR\\A.TXT")), kFileNotFound);
+  CreateThroughDos("dir\\a.txt", "a");
+  MakeDirectory(Lit("dir\\sub"));
+  ChangeFileName(Lit("DIR\\A.TXT"), Lit("dir\\b.txt"));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+
+  EXPECT_EQ(FindEntry(Lit("DIR\\A.TXT")), kFileNotFound);
+  EXPECT_EQ(ReadThroughDos("DIR\\B.TXT"), "a");
+  EXPECT_EQ(FindEntry(Lit("DIR\\SUB")), kIoOk);
+  ChangeFileName(Lit("DIR\\TEMP.TMP"), Lit("DIR\\B.TXT"));
+  EXPECT_EQ(TakeIoError(), kFileNotFound);
+  CreateThroughDos("DIR\\TEMP.TMP", "t");
+  ChangeFileName(Lit("DIR\\TEMP.TMP"), Lit("DIR\\B.TXT"));  // b.txt is there in another case
+  EXPECT_EQ(TakeIoError(), kAccessDenied);
+  EraseFile(Lit("DIR\\B.TXT"));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  EXPECT_EQ(FindEntry(Lit("DIR\\B.TXT")), kFileNotFound);
+  ChangeFileName(Lit("DIR\\TEMP.TMP"), Lit("DIR\\B.TXT"));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  EXPECT_TRUE(drive.Exists("dir/B.TXT"));
+}
+
+// Several host names of one DOS name: the smallest wins, and the next smallest once it goes.
+TEST_F(DosNames, OfSeveralMatchesTheSmallestRemainingWins) {
+  drive.WriteFile("data.txt", "lower");
+  drive.WriteFile("Data.txt", "mixed");
+  EXPECT_EQ(ReadThroughDos("DATA.TXT"), "mixed");
+  drive.WriteFile("DATA.TXT", "upper");
+  EXPECT_EQ(ReadThroughDos("data.TXT"), "upper");
+  ASSERT_EQ(unlink(drive.HostPath("DATA.TXT").c_str()), 0);
+  EXPECT_EQ(ReadThroughDos("data.TXT"), "mixed");
+  EraseFile(Lit("Data.txt"));
+  EXPECT_EQ(ReadThroughDos("DATA.TXT"), "lower");
+  EXPECT_EQ(TakeIoError(), kIoOk);
+}
+
+// A forked copy searches the same directories; what it changes, and what it looks up, must
+// leave the parent's knowledge of the names intact.
+TEST_F(DosNames, AForkedCopyLeavesTheParentCurrent) {
+  drive.MakeDirectory("dir");
+  EXPECT_EQ(FindEntry(Lit("DIR\\CHILD.TXT")), kFileNotFound);
+  ChildResult result = RunInChild([&] {
+    drive.WriteFile("dir/child.txt", "from the child");
+    std::printf("%u", FindEntry(Lit("DIR\\CHILD.TXT")));
+  });
+  EXPECT_EQ(result.standardOutput, "0");
+  EXPECT_EQ(FindEntry(Lit("DIR\\CHILD.TXT")), kIoOk);
+  EXPECT_EQ(ReadThroughDos("DIR\\CHILD.TXT"), "from the child");
+}
+
+}  // namespace
