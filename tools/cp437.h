@@ -8,9 +8,6 @@
 
 #include "tools/result.h"
 
-// The Unicode character each code page 437 code is drawn as (0 is drawn blank).
-extern const char32_t kCp437ToUnicode[256];
-
 // The code page 437 bytes of a UTF-8 text; a character that code page 437 lacks, a
 // control character or malformed UTF-8 is an error naming it.
 Result<std::string> Utf8ToCp437(std::string_view utf8);

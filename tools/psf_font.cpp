@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/charset/cp437.h"
 #include "tools/cp437.h"
 
 const char kDefaultFontPath[] = "/usr/share/consolefonts/default8x16.psf.gz";
@@ -122,7 +123,7 @@ Result<CodePageFont> ReadCodePageFont(const std::string& path) {
   for (int code = 0; code < 256; ++code) {
     uint32_t glyph = static_cast<uint32_t>(code);
     if (!font.glyphOf.empty()) {
-      char32_t cp = kCp437ToUnicode[code];
+      char32_t cp = Cp437Glyph(static_cast<uint8_t>(code));
       if (code == 0 || code == 0xFF || cp == U' ') continue;  // blank cells stay blank
       auto found = font.glyphOf.find(cp);
       if (found == font.glyphOf.end())

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/charset/cp437.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
@@ -118,7 +119,7 @@ std::string Differences(const PtyTerminal& terminal, const std::string& screen) 
       const TerminalCell cell = terminal.Cell(column, row);
       const bool blank = ch == 0 || ch == ' ' || ch == 255;
       const bool shownBlank = cell.glyph == U' ' || cell.glyph == 0xA0;
-      bool same = blank ? shownBlank : cell.glyph == kCp437ToUnicode[ch];
+      bool same = blank ? shownBlank : cell.glyph == Cp437Glyph(static_cast<uint8_t>(ch));
       same = same && cell.background == Colour((attribute >> 4) & 7);
       same = same && (blank || cell.foreground == Colour(attribute & 15));
       same = same && cell.blink == ((attribute & 0x80) != 0);
