@@ -2,6 +2,7 @@
 // later state covers an earlier one exactly as the installer's texts cover each other.
 #include "tools/preview_screen.h"
 
+#include "installer/sequence_screens.h"
 #include "installer/startup.h"
 #include "package/relative_directory.h"
 #include "platform/console.h"
@@ -15,61 +16,24 @@
 
 namespace {
 
-// Where the installer writes, as its sequence does.
-constexpr uint8_t kFieldColumn = 37;
-constexpr uint8_t kFieldRow = 8;
-constexpr uint8_t kFieldWidth = 43;
-constexpr uint8_t kLabelColumn = 38;
-constexpr uint8_t kLabelRow = 7;
-constexpr uint8_t kInfoColumn = 47;
-constexpr uint8_t kCursorUnderline = 1;
-constexpr uint8_t kCursorHidden = 2;
 constexpr ScreenPlace kBarStart = {43, 8};
 // Any destination gives the same display lines: they are relative to it.
 constexpr char kDestination[] = "C:\\RELEASE";
 
-void WriteAt(uint8_t column, uint8_t row, TextView text) {
-  PlaceCursor(column, row);
-  WriteText(text);
-}
-
+// The screen as the editor leaves it: the backend presses Enter as soon as it waits.
 void Prompt(const std::string& destination) {
-  DrawLed(kUserInputLed.column, kUserInputLed.row, kLedActiveForeground, kLedBackground);
-  SetForeground(15);
-  SetBackground(0);
-  WriteAt(kLabelColumn, kLabelRow, Lit("destination"));
-  SetCursorShape(kCursorUnderline);
+  ShowDestinationPrompt();
   Text field;
   Clear(field);
   for (size_t i = 0; i < destination.size() && i < 253; ++i)
     Append(field, static_cast<uint8_t>(destination[i]));
-  // The backend presses Enter as soon as the editor waits: the field stays as drawn.
-  EditLine(kFieldColumn, kFieldRow, kFieldWidth, 7, 15, 4, 176, ExitKeysOf(kKeyEnter, kKeyEsc),
-           field);
+  EditDestination(field);
 }
 
 void Information(const ReleaseBlock& release) {
   SetCursorShape(kCursorHidden);
   DrawLed(kUserInputLed.column, kUserInputLed.row, kLedDoneForeground, kLedBackground);
-  DrawLed(kValidationLed.column, kValidationLed.row, kLedActiveForeground, kLedBackground);
-  SetForeground(7);
-  SetBackground(0);
-  WriteAt(kInfoColumn, 14, Lit("releaser: "));
-  WriteText(ReleaserName(release.releaserField));
-  WriteAt(kInfoColumn, 15, Lit("date: "));
-  WriteText(release.dateText);
-  WriteAt(kInfoColumn, 16, Lit("time: "));
-  WriteText(release.timeText);
-  WriteAt(kInfoColumn, 18, Lit("hit a key to start unpacking..."));
-}
-
-void AfterInformation() {
-  SetForeground(15);
-  SetBackground(0);
-  WriteAt(kLabelColumn, kLabelRow, Lit("progress      "));
-  PlaceCursor(kFieldColumn, kFieldRow);
-  for (uint8_t i = 0; i < kFieldWidth; ++i) WriteText(' ');
-  DrawLed(kValidationLed.column, kValidationLed.row, kLedDoneForeground, kLedBackground);
+  ShowReleaseInformation(release);
 }
 
 Text ToText(const std::string& text) {
@@ -126,7 +90,7 @@ TextScreen PreviewScreen(const ReleaseBlock& release, PreviewState state,
   Information(release);
   if (state == PreviewState::kInfo) return ThePc.screen;
 
-  AfterInformation();
+  ShowProgressLabel();
   ProgressDisplay display;
   if (state == PreviewState::kProgress) {
     Unpacking(release, display, release.entryCount / 2);
