@@ -3,6 +3,7 @@
 #include "installer/sequence.h"
 
 #include "installer/release_block.h"
+#include "installer/sequence_screens.h"
 #include "installer/startup.h"
 #include "package/unpack.h"
 #include "platform/console.h"
@@ -11,8 +12,6 @@
 #include "platform/io_check.h"
 #include "platform/key_codes.h"
 #include "platform/process.h"
-#include "screen/exit_key_set.h"
-#include "screen/line_editor.h"
 #include "screen/palette_fader.h"
 #include "screen/progress_display.h"
 #include "screen/status_panel.h"
@@ -22,19 +21,8 @@ Text DestinationPath = {};
 
 namespace {
 
-// The destination field and the labels above it.
-constexpr uint8_t kFieldColumn = 37;
-constexpr uint8_t kFieldRow = 8;
-constexpr uint8_t kFieldWidth = 43;
-constexpr uint8_t kLabelColumn = 38;
-constexpr uint8_t kLabelRow = 7;
-constexpr uint8_t kInfoColumn = 47;
 // The editor's texts must leave room for its 8-bit cursor arithmetic.
 constexpr uint8_t kLongestEditableText = 253;
-
-// Cursor shapes of SetCursorShape.
-constexpr uint8_t kCursorUnderline = 1;
-constexpr uint8_t kCursorHidden = 2;
 
 void ShowPicture() {
   SavePalette();
@@ -42,11 +30,6 @@ void ShowPicture() {
   uint8_t* cells = TextBuffer();
   for (unsigned i = 0; i < kTextBufferBytes; ++i) cells[i] = ActiveRelease->screenImage[i];
   FadeIn();
-}
-
-void WriteAt(uint8_t column, uint8_t row, TextView text) {
-  PlaceCursor(column, row);
-  WriteText(text);
 }
 
 [[noreturn]] void Abort() {
@@ -62,12 +45,8 @@ void WriteAt(uint8_t column, uint8_t row, TextView text) {
 
 // Edits DestinationPath until it names a directory that exists or could be made.
 void AskDestination() {
-  const ExitKeySet exitKeys = ExitKeysOf(kKeyEnter, kKeyEsc);
   for (;;) {
-    SetCursorShape(kCursorUnderline);
-    uint8_t key =
-        EditLine(kFieldColumn, kFieldRow, kFieldWidth, 7, 15, 4, 176, exitKeys, DestinationPath);
-    if (key == kKeyEsc) Abort();
+    if (EditDestination(DestinationPath) == kKeyEsc) Abort();
     SetCursorShape(kCursorHidden);
     DestinationPath = ExpandPath(DestinationPath);
     if (DestinationPath.length > 0 && DestinationPath.At(DestinationPath.length) == '\\')
@@ -83,26 +62,10 @@ void AskDestination() {
   }
 }
 
-void ShowReleaseInformation() {
-  DrawLed(kValidationLed.column, kValidationLed.row, kLedActiveForeground, kLedBackground);
-  SetForeground(7);
-  SetBackground(0);
-  const ReleaseBlock& release = *ActiveRelease;
-  WriteAt(kInfoColumn, 14, Lit("releaser: "));
-  WriteText(ReleaserName(release.releaserField));
-  WriteAt(kInfoColumn, 15, Lit("date: "));
-  WriteText(release.dateText);
-  WriteAt(kInfoColumn, 16, Lit("time: "));
-  WriteText(release.timeText);
-  WriteAt(kInfoColumn, 18, Lit("hit a key to start unpacking..."));
+void AskToStart() {
+  ShowReleaseInformation(*ActiveRelease);
   WaitAnyKey();
-
-  SetForeground(15);
-  SetBackground(0);
-  WriteAt(kLabelColumn, kLabelRow, Lit("progress      "));
-  PlaceCursor(kFieldColumn, kFieldRow);
-  for (uint8_t i = 0; i < kFieldWidth; ++i) WriteText(' ');
-  DrawLed(kValidationLed.column, kValidationLed.row, kLedDoneForeground, kLedBackground);
+  ShowProgressLabel();
 }
 
 [[noreturn]] void Finish() {
@@ -121,15 +84,12 @@ void ShowReleaseInformation() {
 
 void RunInstallerSequence() {
   ShowPicture();
-  DrawLed(kUserInputLed.column, kUserInputLed.row, kLedActiveForeground, kLedBackground);
-  SetForeground(15);
-  SetBackground(0);
-  WriteAt(kLabelColumn, kLabelRow, Lit("destination"));
+  ShowDestinationPrompt();
 
   AskDestination();
   DrawLed(kUserInputLed.column, kUserInputLed.row, kLedDoneForeground, kLedBackground);
 
-  ShowReleaseInformation();
+  AskToStart();
 
   ProgressDisplay display;
   Unpack(DestinationPath, display);

@@ -1,5 +1,5 @@
 // Code page 437, the installer's character set: its glyphs as Unicode, and turning the
-// builder's UTF-8 manifest texts into it.
+// builder's UTF-8 manifest texts into it and the installer's texts back for showing.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,9 @@
 
 #include "tools/result.h"
 
-// The Unicode character each code page 437 code is drawn as (0 is drawn blank).
-extern const char32_t kCp437ToUnicode[256];
-
 // The code page 437 bytes of a UTF-8 text; a character that code page 437 lacks, a
 // control character or malformed UTF-8 is an error naming it.
 Result<std::string> Utf8ToCp437(std::string_view utf8);
+
+// The UTF-8 of code page 437 bytes, every code as its glyph (code 0 as a space).
+std::string Cp437ToUtf8(std::string_view cp437);

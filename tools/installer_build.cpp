@@ -12,22 +12,20 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <map>
-#include <set>
 
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
+#include "tools/installer_file.h"
 #include "tools/manifest.h"
 #include "tools/picture_check.h"
+#include "tools/picture_file.h"
 #include "tools/release_block_io.h"
+#include "tools/release_rules.h"
 #include "tools/sha256.h"
 
 namespace {
 
-constexpr uint8_t kLogRowCells = 32;  // the activity-log rows that later cover the lines
 constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
-// Names the installer itself uses while it unpacks.
-constexpr const char* kReservedNames[] = {kTempPackageName, "TEMPUNP.TMP"};
 
 // One piece of the package: a source file, stored plain or word-encoded.
 struct PackagePiece {
@@ -39,6 +37,7 @@ struct PackagePiece {
 struct Plan {
   BlockContents block;
   std::vector<PackagePiece> pieces;
+  std::vector<RuleEntry> rows;  // the entries as the rules see them
 };
 
 std::string Quoted(const std::string& text) {
@@ -50,23 +49,6 @@ Result<std::string> ShownText(const std::string& key, const std::string& utf8) {
   auto text = Utf8ToCp437(utf8);
   if (!text.ok()) return Fail(key + " " + Quoted(utf8) + " " + text.error());
   return text;
-}
-
-// A release-information line must stay within the log row that is drawn over it later.
-Status FitsLogRow(const std::string& key, const std::string& prefix, const std::string& value,
-                  const std::string& utf8) {
-  size_t cells = prefix.size() + value.size();
-  if (cells > kLogRowCells)
-    return Fail(key + " " + Quoted(utf8) + " makes the line \"" + prefix + "...\" " +
-                std::to_string(cells) + " cells long; the log rows that cover it have " +
-                std::to_string(kLogRowCells));
-  return Ok();
-}
-
-// The installed name of a file entry: a word-encoded name ends in "C" instead of "_".
-std::string InstalledName(const std::string& name) {
-  if (!name.empty() && name.back() == '_') return name.substr(0, name.size() - 1) + "C";
-  return name;
 }
 
 Status PlanTexts(const Manifest& manifest, Plan& plan) {
@@ -83,11 +65,11 @@ Status PlanTexts(const Manifest& manifest, Plan& plan) {
 
   auto date = ShownText("date", manifest.date);
   if (!date.ok()) return date.failure();
-  if (auto fits = FitsLogRow("date", "date: ", date.value(), manifest.date); !fits.ok())
+  if (auto fits = CheckInformationLine("date", "date: ", date.value(), manifest.date); !fits.ok())
     return fits;
   auto time = ShownText("time", manifest.time);
   if (!time.ok()) return time.failure();
-  if (auto fits = FitsLogRow("time", "time: ", time.value(), manifest.time); !fits.ok())
+  if (auto fits = CheckInformationLine("time", "time: ", time.value(), manifest.time); !fits.ok())
     return fits;
   plan.block.dateText = date.value();
   plan.block.timeText = time.value();
@@ -98,34 +80,25 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   if (manifest.entries.size() > static_cast<size_t>(capacity))
     return Fail("the table has " + std::to_string(manifest.entries.size()) +
                 " entries; the stub holds at most " + std::to_string(capacity));
-  // Names present so far in the destination ("") and in each directory entered.
-  std::map<std::string, std::set<std::string>> files;
-  std::set<std::string> directories;
-  std::string current;
+  std::vector<RuleEntry> rows;
+  for (size_t i = 0; i < manifest.entries.size(); ++i) {
+    const ManifestEntry& m = manifest.entries[i];
+    auto name = DosName(m.name);
+    if (!name.ok()) return Fail(EntryLabel(i + 1, m.name) + ": the name " + name.error());
+    rows.push_back(RuleEntry{m.name, name.value(), static_cast<uint8_t>(m.kind)});
+  }
+  if (auto status = CheckEntryPlaces(rows); !status.ok()) return status;
+
   long long offset = 0;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
-    std::string where = "entry " + std::to_string(i + 1) + " (" + Quoted(m.name) + ")";
-    auto name = DosName(m.name);
-    if (!name.ok()) return Fail(where + ": the name " + name.error());
-    for (const char* reserved : kReservedNames)
-      if (name.value() == reserved || InstalledName(name.value()) == reserved)
-        return Fail(where + ": the installer uses the name " + std::string(reserved) + " itself");
-    BlockEntry entry{name.value(), static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
-    if (m.kind == kDirectoryEntry) {
-      if (files[""].count(name.value()))
-        return Fail(where + ": a file of that name is already in the destination");
-      directories.insert(name.value());
-      current = name.value();
-    } else {
-      std::string installed = InstalledName(name.value());
-      if (files[current].count(installed) || (current.empty() && directories.count(installed)))
-        return Fail(where + ": " + installed + " is already installed there");
-      files[current].insert(installed);
+    const std::string where = EntryLabel(i + 1, m.name);
+    BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
+    if (m.kind != kDirectoryEntry) {
       std::error_code error;
       auto bytes = std::filesystem::file_size(m.source, error);
       if (error) return Fail(where + ": cannot read " + m.source.string() + ": " + error.message());
-      bool encoded = name.value().back() == '_';
+      bool encoded = IsWordEncoded(entry.name);
       long long size = static_cast<long long>(bytes) * (encoded ? 2 : 1);
       if (size > kLargestSize)
         return Fail(where + ": " + std::to_string(size) + " bytes in the package; at most " +
@@ -139,6 +112,7 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     }
     plan.block.entries.push_back(entry);
   }
+  plan.rows = std::move(rows);
   return Ok();
 }
 
@@ -148,48 +122,37 @@ Status PlanViewer(const Manifest& manifest, Plan& plan) {
   std::string text = viewer.value();
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  for (const BlockEntry& e : plan.block.entries) {
-    if (e.kind == kDirectoryEntry) break;  // later files land in that directory
-    if (text == "\\" + InstalledName(e.name)) {
-      plan.block.viewerName = text;
-      return Ok();
-    }
-  }
-  return Fail("viewer " + Quoted(manifest.viewer) +
-              " must be \"\\\" and the name of a file entry placed directly in the destination "
-              "(before any directory entry)");
+  if (!ViewerInDestination(text, plan.rows))
+    return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
+  plan.block.viewerName = text;
+  return Ok();
 }
 
 Status PlanBarStep(const Manifest& manifest, Plan& plan) {
   size_t n = plan.block.entries.size();
   double step = manifest.barStep ? *manifest.barStep : DefaultBarStep(n);
-  if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
-  if (std::fabs(step) >= 32768) return Fail("bar_step " + std::to_string(step) + " is too large");
-  long long cells = BarCellsPerEntry(step) * static_cast<long long>(n);
-  if (cells > 25)
-    return Fail("bar_step " + std::to_string(step) + " x " + std::to_string(n) + " entries gives " +
-                std::to_string(cells) + " progress-bar cells; the bar has 25");
+  if (auto status = CheckBarStep(step, n); !status.ok()) return status;
   plan.block.barStep = step;
   return Ok();
 }
 
-Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock, bool acceptAnyPicture,
-                   Plan& plan) {
+Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock,
+                   const BuildRequest& request, Plan& plan) {
   plan.block.screenImage = stubBlock.screenImage;
   if (!manifest.picture) return Ok();
   const std::string path = manifest.picture->string();
-  auto bytes = ReadWholeFile(path);
-  if (!bytes.ok()) return Fail("picture: " + bytes.error());
-  if (bytes.value().size() != kTextBufferBytes)
-    return Fail("picture " + path + " has " + std::to_string(bytes.value().size()) +
-                " bytes; a screen image has exactly " + std::to_string(kTextBufferBytes));
-  auto problems = PictureProblems(bytes.value());
-  if (!problems.empty() && !acceptAnyPicture) {
+  auto picture = ReadPictureFile(path);
+  if (!picture.ok()) return Fail("picture: " + picture.error());
+  if (request.notes != nullptr)
+    for (const std::string& note : picture.value().notes)
+      request.notes->push_back("picture " + path + ": " + note);
+  auto problems = PictureProblems(picture.value().image);
+  if (!problems.empty() && !request.acceptAnyPicture) {
     std::string message = "picture " + path + " does not suit the installer";
     for (const std::string& p : problems) message += "\n  " + p;
     return Fail(message + "\n  (--accept-any-picture takes it all the same)");
   }
-  std::memcpy(plan.block.screenImage.data(), bytes.value().data(), kTextBufferBytes);
+  plan.block.screenImage = picture.value().image;
   return Ok();
 }
 
@@ -300,17 +263,21 @@ long long BarCellsPerEntry(double barStep) {
 Status BuildInstaller(const BuildRequest& request) {
   auto manifest = ReadManifest(request.manifest);
   if (!manifest.ok()) return Fail(request.manifest.string() + ": " + manifest.error());
+  return BuildInstallerFromManifest(manifest.value(), request.manifest.string(), request);
+}
+
+Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
+                                  const BuildRequest& request) {
   auto stub = ReadWholeFile(request.stub.string());
   if (!stub.ok()) return Fail("stub: " + stub.error());
   auto place = FindReleaseBlock(stub.value());
   if (!place.ok()) return Fail("stub " + request.stub.string() + " " + place.error());
   BlockContents stubBlock = ReadBlock(stub.value(), place.value());
 
-  const Manifest& m = manifest.value();
   Plan plan;
   plan.block.stubImageSize = static_cast<int32_t>(stub.value().size());
   auto inManifest = [&](Status status) {
-    return status.ok() ? status : Fail(request.manifest.string() + ": " + status.error());
+    return status.ok() ? status : Fail(origin + ": " + status.error());
   };
   if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
   auto stubBytes = static_cast<long long>(stub.value().size());
@@ -318,7 +285,6 @@ Status BuildInstaller(const BuildRequest& request) {
     return s;
   if (auto s = inManifest(PlanViewer(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
-  if (auto s = inManifest(PlanPicture(m, stubBlock, request.acceptAnyPicture, plan)); !s.ok())
-    return s;
+  if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
   return WriteOutput(request, std::move(stub).value(), place.value(), plan);
 }

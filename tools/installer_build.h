@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tools/result.h"
 
@@ -10,13 +12,19 @@ struct BuildRequest {
   std::filesystem::path manifest;
   std::filesystem::path output;
   std::filesystem::path stub;
-  bool acceptAnyPicture = false;  // take a picture that misses the installer's places
+  bool acceptAnyPicture = false;              // take a picture that misses the installer's places
+  std::vector<std::string>* notes = nullptr;  // remarks that do not stop the build
 };
 
 // Writes the output through a temporary file in its folder, renamed at the end, so that a
 // failure leaves no output behind; the result is executable and the same inputs give the
 // same bytes.
 Status BuildInstaller(const BuildRequest& request);
+
+// The same from a manifest in memory (request.manifest unused); origin heads its messages.
+struct Manifest;
+Status BuildInstallerFromManifest(const Manifest& manifest, const std::string& origin,
+                                  const BuildRequest& request);
 
 // The bar step used when the manifest gives none: the largest whole step with
 // step x entries <= 25.

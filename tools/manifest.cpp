@@ -14,8 +14,9 @@ const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relativ
                               # started from there at the end
   bar_step = 4.0              # optional: progress-bar cells per entry; default: the
                               # largest whole step with step x entries <= 25
-  picture = "screen.bin"      # optional: a 4000-byte screen image; default: the
-                              # stub's built-in picture
+  picture = "screen.bin"      # optional: a 4000-byte screen image, or ANSI art
+                              # in a file ending in .ANS; default: the stub's
+                              # built-in picture
 
   [[entry]]                   # one table per entry, in the order they install
   name = "FILE_ID.DIZ"        # an MS-DOS 8.3 name, stored upper-case

@@ -35,17 +35,27 @@ std::string Hex(uint8_t value) {
   return text;
 }
 
-// Problems with the first cell of columns first..last of row that breaks the rule, if any.
+// One problem for each run of neighbouring cells in columns first..last of row that break
+// the rule: a picture check names every place, not just the first.
 template <class Rule>
 void CheckSpan(std::span<const uint8_t> picture, uint8_t row, uint8_t first, uint8_t last,
                const std::string& what, Rule rule, std::vector<std::string>& problems) {
-  for (uint8_t column = first; column <= last; ++column) {
-    Cell cell = At(picture, column, row);
-    if (!rule(cell)) {
-      problems.push_back(what + " at " + Place(column, row) + " holds character " +
-                         std::to_string(cell.ch) + " in " + Hex(cell.attribute));
-      return;
+  for (unsigned column = first; column <= last; ++column) {
+    Cell cell = At(picture, static_cast<uint8_t>(column), row);
+    if (rule(cell)) continue;
+    unsigned end = column;
+    while (end < last && !rule(At(picture, static_cast<uint8_t>(end + 1), row))) ++end;
+    std::string place = Place(static_cast<uint8_t>(column), row);
+    if (end == column) {
+      problems.push_back(what + " at " + place + " holds character " + std::to_string(cell.ch) +
+                         " in " + Hex(cell.attribute));
+    } else {
+      problems.push_back(what + " at " + place + "-" + Place(static_cast<uint8_t>(end), row) +
+                         " holds " + std::to_string(end - column + 1) +
+                         " wrong cells, the first character " + std::to_string(cell.ch) + " in " +
+                         Hex(cell.attribute));
     }
+    column = end;
   }
 }
 
@@ -53,17 +63,17 @@ void CheckLabels(std::span<const uint8_t> picture, bool houseColours,
                  std::vector<std::string>& problems) {
   for (const PictureMarker& m : kPictureMarkers) {
     std::string label = m.label;
+    std::string differing;
     for (size_t k = 0; k < label.size(); ++k) {
       uint8_t column = static_cast<uint8_t>(m.labelColumn + k);
       Cell cell = At(picture, column, m.row);
       bool ok =
           cell.ch == static_cast<uint8_t>(label[k]) && (!houseColours || cell.attribute == 0x05);
-      if (!ok) {
-        problems.push_back("the label \"" + label + "\" at " + Place(m.labelColumn, m.row) +
-                           (houseColours ? " in 05h" : "") + " differs at " + Place(column, m.row));
-        break;
-      }
+      if (!ok) differing += (differing.empty() ? "" : ", ") + Place(column, m.row);
     }
+    if (!differing.empty())
+      problems.push_back("the label \"" + label + "\" at " + Place(m.labelColumn, m.row) +
+                         (houseColours ? " in 05h" : "") + " differs at " + differing);
   }
 }
 
@@ -92,12 +102,16 @@ std::vector<std::string> PictureProblems(std::span<const uint8_t> picture) {
         picture, s.row, s.first, s.last, std::string("the place of ") + s.what,
         [](Cell c) { return IsBlankChar(c.ch); }, problems);
   for (uint8_t row = 1; row <= kScreenRows; ++row)
-    for (uint8_t column = 1; column <= kScreenColumns; ++column)
-      if (At(picture, column, row).attribute & 0x80) {
-        problems.push_back("the cell at " + Place(column, row) + " has the blink bit set");
-        row = kScreenRows;  // one report is enough
-        break;
-      }
+    for (uint8_t column = 1; column <= kScreenColumns; ++column) {
+      if (!(At(picture, column, row).attribute & 0x80)) continue;
+      uint8_t end = column;
+      while (end < kScreenColumns && (At(picture, end + 1, row).attribute & 0x80)) ++end;
+      problems.push_back(end == column
+                             ? "the cell at " + Place(column, row) + " has the blink bit set"
+                             : "the cells at " + Place(column, row) + "-" + Place(end, row) +
+                                   " have the blink bit set");
+      column = end;
+    }
   return problems;
 }
 

@@ -48,7 +48,7 @@ size_t BlockBytes(int32_t tableCapacity) {
   return RowOffset(tableCapacity);
 }
 
-Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file) {
+std::vector<BlockPlace> ReleaseBlocksIn(std::span<const uint8_t> file) {
   std::vector<BlockPlace> found;
   const uint8_t* sig = kReleaseBlockSignature;
   const size_t sigBytes = sizeof kReleaseBlockSignature;
@@ -62,11 +62,36 @@ Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file) {
       continue;
     found.push_back(BlockPlace{at, capacity});
   }
-  if (found.empty())
-    return Fail("holds no release block of layout " + std::to_string(kReleaseBlockLayout) +
-                " (not an installer stub, or one of another version)");
+  return found;
+}
+
+namespace {
+
+Failure NoBlock() {
+  return Fail("holds no release block of layout " + std::to_string(kReleaseBlockLayout) +
+              " (not an installer stub, or one of another version)");
+}
+
+}  // namespace
+
+Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file) {
+  std::vector<BlockPlace> found = ReleaseBlocksIn(file);
+  if (found.empty()) return NoBlock();
   if (found.size() > 1)
     return Fail("holds " + std::to_string(found.size()) + " release blocks instead of one");
+  return found.front();
+}
+
+Result<BlockPlace> FindInstallerBlock(std::span<const uint8_t> file) {
+  std::vector<BlockPlace> found = ReleaseBlocksIn(file);
+  if (found.empty()) return NoBlock();
+  // The stub comes first; a block further on lies in the package (an installer shipped in a
+  // release). The stub's block ends within the stub image it records.
+  for (const BlockPlace& place : found) {
+    auto stub = Load<int32_t>(file, place.offset + offsetof(ReleaseBlock, stubImageSize));
+    if (stub >= 0 && place.offset + BlockBytes(place.tableCapacity) <= static_cast<size_t>(stub))
+      return place;
+  }
   return found.front();
 }
 

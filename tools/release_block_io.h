@@ -41,6 +41,11 @@ struct BlockPlace {
 // The one release block in the file: its signature followed by this layout version and a
 // table that fits in the file. None, or more than one, is an error.
 Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file);
+// The block of an installer's stub, where the package may hold more installers: the first
+// block that ends within the stub image it records, else the first block.
+Result<BlockPlace> FindInstallerBlock(std::span<const uint8_t> file);
+// Every block in the file, in file order.
+std::vector<BlockPlace> ReleaseBlocksIn(std::span<const uint8_t> file);
 
 BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place);
 // Writes every field; table rows beyond the entries become zero. The entries must fit the

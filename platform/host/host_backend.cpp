@@ -104,8 +104,9 @@ void TakeInput() {
     if (ready == WaitResult::kHangUp) EndOnLostTerminal();
     if (ready != WaitResult::kInput) break;
     ssize_t n = read(TtyFd(), bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
-    if (n <= 0) EndOnLostTerminal();
+    // Nothing after all (a hang-up shows in the next check instead).
+    if (n == 0 || (n < 0 && (errno == EINTR || errno == EAGAIN))) break;
+    if (n < 0) EndOnLostTerminal();
     decoder.Feed(bytes, static_cast<size_t>(n), MonotonicNowNs(), pendingKeys);
   }
   decoder.Expire(MonotonicNowNs(), pendingKeys);

@@ -65,12 +65,15 @@ void TakeOverTty() {
   raw.c_cflag |= CS8;
   // ISIG stays on for one key only: Ctrl-\ raises SIGQUIT at once, even while the program
   // is busy writing files, as Ctrl-Break interrupts a PC. Ctrl-C and Ctrl-Z become keys.
+  // NOFLSH: the break must not throw away what the terminal still owes us, or output we
+  // already counted as shown.
   raw.c_lflag &= ~(ECHO | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG;
+  raw.c_lflag |= ISIG | NOFLSH;
   raw.c_cc[VINTR] = _POSIX_VDISABLE;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = 0x1C;
-  raw.c_cc[VMIN] = 1;
+  // Reads never wait: input that poll announced may be gone by the time we read.
+  raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   tcsetattr(ttyFd, TCSADRAIN, &raw);
   takenOver = 1;

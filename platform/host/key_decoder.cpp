@@ -1,7 +1,7 @@
 // Terminal input bytes to PC keys, with the BIOS scan codes of the keys a PC keyboard has.
 #include "platform/host/key_decoder.h"
 
-#include "platform/host/cp437.h"
+#include "platform/charset/cp437.h"
 
 namespace {
 

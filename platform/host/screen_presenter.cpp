@@ -2,7 +2,7 @@
 // escape sequences for the difference.
 #include "platform/host/screen_presenter.h"
 
-#include "platform/host/cp437.h"
+#include "platform/charset/cp437.h"
 
 namespace {
 

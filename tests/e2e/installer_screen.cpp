@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/host/cp437.h"
+#include "platform/charset/cp437.h"
 
 namespace {
 

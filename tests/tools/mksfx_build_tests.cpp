@@ -260,6 +260,17 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
          s.entries[0] = FileEntryToml("tempinst.trv", "files/torven.txt");
        },
        "entry 1 (\"tempinst.trv\"): the installer uses the name TEMPINST.TRV itself"},
+      {"the word decoder's scratch name",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.insert(s.entries.begin(), DirectoryEntryToml("TEMPUNP.TMP"));
+       },
+       "entry 1 (\"TEMPUNP.TMP\"): the installer uses the name TEMPUNP.TMP itself"},
+      {"a word-encoded entry that installs over another",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.push_back(FileEntryToml("NOTES.DOC", "files/torven.txt"));
+         s.entries.push_back(FileEntryToml("notes.do_", "files/file_id.diz"));
+       },
+       "entry 8 (\"notes.do_\"): NOTES.DOC is already installed there"},
       {"a name installed twice in one place",
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(FileEntryToml("file_id.pcb", "files/file_id.pcb"));
@@ -402,6 +413,37 @@ TEST(MksfxHelpTest, ExplainsEveryOptionAndTheManifest) {
   for (const char* word : {"-o,--output", "--stub", "--accept-any-picture", "MANIFEST", "releaser",
                            "viewer", "bar_step", "[[entry]]", "word-encoded"})
     EXPECT_THAT(build.standardOutput, HasSubstr(word));
+}
+
+TEST(MksfxHelpTest, EveryCommandExplainsItself) {
+  ToolRun top = RunTool({MKSFX, "--help"});
+  for (const char* command : {"build", "list", "verify", "extract", "preview", "picture"})
+    EXPECT_THAT(top.standardOutput, HasSubstr(std::string("  ") + command + " "));
+  const struct {
+    std::vector<std::string> command;
+    std::vector<const char*> words;
+  } commands[] = {
+      {{"build"},
+       {"--from", "--releaser", "--date", "--time", "--viewer", "--bar-step", "--picture",
+        "one level of folders"}},
+      {{"list"}, {"INSTALLER", "--json", "installs as"}},
+      {{"verify"}, {"INSTALLER", "--accept-any-picture", "digest", "exit code 1"}},
+      {{"extract"}, {"INSTALLER", "-C,--directory", "-v,--verbose", "-q,--quiet", "outside DIR"}},
+      {{"preview"},
+       {"INPUT", "-o,--output", "--state", "prompt", "progress", "--destination", "--font",
+        "--stub"}},
+      {{"picture", "check"}, {"FILE", "--house", "markers"}},
+      {{"picture", "convert"}, {"IN", "-o,--output", "SAUCE"}},
+  };
+  for (const auto& c : commands) {
+    std::vector<std::string> argv = {MKSFX};
+    argv.insert(argv.end(), c.command.begin(), c.command.end());
+    argv.push_back("--help");
+    SCOPED_TRACE(argv[1]);
+    ToolRun help = RunTool(argv);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word : c.words) EXPECT_THAT(help.standardOutput, HasSubstr(word));
+  }
 }
 
 TEST(MksfxHelpTest, AnOutputIsRequired) {

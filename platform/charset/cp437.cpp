@@ -1,6 +1,6 @@
-// Code page 437 as Unicode: the glyph the PC's character generator draws for each code,
-// and the way back from a typed character to its code.
-#include "platform/host/cp437.h"
+// Code page 437 as Unicode, for everything that shows PC text on a host: the glyph the PC's
+// character generator draws for each code, and the way back from a typed character to its code.
+#include "platform/charset/cp437.h"
 
 namespace {
 

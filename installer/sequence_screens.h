@@ -1,0 +1,21 @@
+// The texts the installer sequence writes onto its picture, one function per step, so that
+// the builder's preview draws them exactly as the installer does.
+#pragma once
+
+#include <cstdint>
+
+#include "installer/release_block.h"
+#include "platform/text.h"
+
+// Cursor shapes of SetCursorShape.
+constexpr uint8_t kCursorUnderline = 1;
+constexpr uint8_t kCursorHidden = 2;
+
+// "user input" blinking and the "destination" label.
+void ShowDestinationPrompt();
+// The destination field with the underline cursor; returns the key that ended editing.
+uint8_t EditDestination(Text& destination);
+// "validation" blinking and the releaser, date, time and key lines.
+void ShowReleaseInformation(const ReleaseBlock& release);
+// "progress      " over the label, the field erased, "validation" done.
+void ShowProgressLabel();

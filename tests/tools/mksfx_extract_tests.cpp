@@ -1,0 +1,161 @@
+// `mksfx extract` against the real installer: both install the same tree; the report on a
+// terminal, silence in a pipe, and the refusals and errors that keep files inside DIR.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/pty_terminal.h"
+#include "tests/tools/release_folder.h"
+#include "tests/tools/tool_runner.h"
+#include "tools/release_block_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+// Every file and folder below root with its content ("<dir>" for a folder).
+std::map<std::string, std::string> TreeOf(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string name = fs::relative(entry.path(), root).string();
+    tree[name] = entry.is_directory() ? "<dir>" : TempFolder::ReadFileBytes(entry.path());
+  }
+  return tree;
+}
+
+class MksfxExtractTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteRelease(release_, MixedRelease());
+    ToolRun build = BuildRelease(release_);
+    ASSERT_EQ(build.exitCode, 0) << build.standardError;
+  }
+  std::string Installer() const { return release_.Path("INSTALL.EXE").string(); }
+
+  TempFolder release_;
+  TempFolder work_;
+};
+
+TEST_F(MksfxExtractTest, InstallsTheSameTreeAsTheInstaller) {
+  // The installer, run in a terminal in its destination: Enter takes the current folder.
+  fs::create_directories(work_.Path("BY-INSTALLER"));
+  PtyTerminal terminal;
+  PtyOptions options;
+  options.workingDirectory = work_.Path("BY-INSTALLER").string();
+  ASSERT_TRUE(terminal.Start({Installer()}, options)) << terminal.Error();
+  ASSERT_TRUE(terminal.WaitForText("destination")) << terminal.ScreenText();
+  terminal.Press(TerminalKey::kEnter);
+  ASSERT_TRUE(terminal.WaitForText("hit a key to start unpacking...")) << terminal.ScreenText();
+  terminal.Press(TerminalKey::kEnter);
+  ASSERT_TRUE(terminal.WaitForText("press any key to exit!")) << terminal.ScreenText();
+  terminal.Press(TerminalKey::kEnter);
+  ExitStatus status = terminal.WaitForExit();
+  ASSERT_TRUE(status.ended);
+  ASSERT_EQ(status.code, 0);
+
+  ToolRun extract = RunTool({MKSFX, "extract", Installer(), "-C", work_.Path("BY-MKSFX").string()});
+  ASSERT_EQ(extract.exitCode, 0) << extract.standardError;
+  EXPECT_EQ(extract.standardOutput, "");  // no terminal: quiet
+  EXPECT_EQ(extract.standardError, "");
+
+  auto installed = TreeOf(work_.Path("BY-INSTALLER"));
+  EXPECT_EQ(TreeOf(work_.Path("BY-MKSFX")), installed);
+  std::vector<std::string> names;
+  for (const auto& [name, content] : installed) names.push_back(name);
+  EXPECT_THAT(
+      names, testing::ElementsAre("DATA.BIC", "DOCS", "DOCS/NOTES.TXT", "FILE_ID.DIZ", "VIEW.EXE"));
+  EXPECT_EQ(installed["DATA.BIC"], MixedRelease()[1].content);
+}
+
+TEST_F(MksfxExtractTest, ReportsEachEntryOnATerminal) {
+  PtyTerminal terminal;
+  ASSERT_TRUE(terminal.Start({MKSFX, "extract", Installer(), "-C", work_.Path("OUT").string()}))
+      << terminal.Error();
+  ExitStatus status = terminal.WaitForExit();
+  ASSERT_TRUE(status.ended);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(terminal.RowText(1), "FILE_ID.DIZ  (25 bytes)");
+  EXPECT_EQ(terminal.RowText(2), "DATA.BI_  (6000 bytes, decoded to DATA.BIC)");
+  EXPECT_EQ(terminal.RowText(3), "VIEW.EXE  (700 bytes)");
+  EXPECT_EQ(terminal.RowText(4), "DOCS\\  (directory)");
+  EXPECT_EQ(terminal.RowText(5), "DOCS\\NOTES.TXT  (400 bytes)");
+  EXPECT_EQ(terminal.RowText(6), "5 entries installed in " + work_.Path("OUT").string());
+  EXPECT_THAT(terminal.Received(), HasSubstr("] 5/5"));  // the bar, cleared at the end
+}
+
+TEST_F(MksfxExtractTest, AnEngineErrorIsOneLineAndAFailure) {
+  const std::string whole = release_.Read("INSTALL.EXE");
+  release_.Write("CUT.EXE", whole.substr(0, whole.size() - 500));
+
+  ToolRun run = RunTool(
+      {MKSFX, "extract", release_.Path("CUT.EXE").string(), "-C", work_.Path("OUT").string()});
+
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.standardError,
+              testing::MatchesRegex("mksfx extract: the installer's engine stopped with "
+                                    "\"Runtime error 100 at package/separation\\.cpp:[0-9]+\\.\" "
+                                    "\\(a read came short: [^)]*\\); what it wrote so far "
+                                    "stays in .*\n"));
+  EXPECT_TRUE(work_.List("OUT").empty());  // the scratch folder is gone too
+}
+
+TEST_F(MksfxExtractTest, AnEmptyPackageInstallsNothingAsTheInstallerWould) {
+  TempFolder empty;
+  WriteRelease(empty, {FileItem("VIEW.EXE", ""), DirectoryItem("DOCS")});
+  ASSERT_EQ(BuildRelease(empty).exitCode, 0);
+
+  ToolRun run = RunTool(
+      {MKSFX, "extract", empty.Path("INSTALL.EXE").string(), "-C", work_.Path("OUT").string()});
+
+  EXPECT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_THAT(run.standardError, HasSubstr("has an empty package: the installer ends before its "
+                                           "prompt and installs nothing"));
+  EXPECT_TRUE(work_.List("OUT").empty());
+}
+
+TEST_F(MksfxExtractTest, NothingLandsOutsideTheFolder) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> arrange;  // returns the installer to extract
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a link under a name the release writes",
+       [&] {
+         fs::create_directories(work_.Path("OUT/docs"));
+         fs::create_symlink(work_.Path("outside.txt"), work_.Path("OUT/docs/notes.txt"));
+         return Installer();
+       },
+       "is a symbolic link, and the release writes NOTES.TXT"},
+      {"a table patched to climb out",
+       [&] {
+         std::string bytes = release_.Read("INSTALL.EXE");
+         std::vector<uint8_t> file(bytes.begin(), bytes.end());
+         BlockPlace place = FindReleaseBlock(file).value();
+         BlockContents block = ReadBlock(file, place);
+         block.entries[0].name = "..\\OUTSIDE.TXT";
+         WriteBlock(file, place, block);
+         release_.Write("CLIMB.EXE", std::string(file.begin(), file.end()));
+         return release_.Path("CLIMB.EXE").string();
+       },
+       "entry 1 (\"..\\OUTSIDE.TXT\"): the name is not an MS-DOS 8.3 name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work_.Path("OUT"));
+    std::string installer = c.arrange();
+
+    ToolRun run = RunTool({MKSFX, "extract", installer, "-C", work_.Path("OUT").string()});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr(c.message));
+    EXPECT_FALSE(work_.Exists("outside.txt"));
+    EXPECT_FALSE(work_.Exists("OUTSIDE.TXT"));
+  }
+}
+
+}  // namespace

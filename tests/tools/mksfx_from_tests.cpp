@@ -1,0 +1,148 @@
+// `mksfx build --from DIR`: a folder becomes an installer that installs the same tree, the
+// same every time, with the refusals a folder can run into.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "tests/tools/release_folder.h"
+#include "tests/tools/tool_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+class MksfxFromTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Written out of name order, and in mixed case.
+    folder_.Write("REL/viewer.exe", SampleBytes(900, 1));
+    folder_.Write("REL/File_Id.Diz", "A release from a folder.\r\n");
+    folder_.Write("REL/ZDOCS/read.me", "read me\r\n");
+    folder_.Write("REL/ADOCS/b.txt", "b\r\n");
+    folder_.Write("REL/ADOCS/a.txt", "a\r\n");
+    fs::create_directories(folder_.Path("REL/EMPTY"));
+    // The newest file decides the release's date and time.
+    newest_ = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const char* f : {"REL/viewer.exe", "REL/File_Id.Diz", "REL/ZDOCS/read.me",
+                          "REL/ADOCS/b.txt", "REL/ADOCS/a.txt"})
+      fs::last_write_time(folder_.Path(f), newest_ - std::chrono::hours(3));
+    fs::last_write_time(folder_.Path("REL/ADOCS/b.txt"), newest_);
+  }
+
+  ToolRun BuildFrom(const std::string& output, std::vector<std::string> more = {}) {
+    std::vector<std::string> argv = {MKSFX,    "build",
+                                     "--from", folder_.Path("REL").string(),
+                                     "-o",     folder_.Path(output).string()};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return RunTool(argv);
+  }
+
+  std::string LocalNewest(const char* format) {
+    auto system = std::chrono::file_clock::to_sys(newest_);
+    std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+  }
+
+  TempFolder folder_;
+  fs::file_time_type newest_;
+};
+
+TEST_F(MksfxFromTest, FilesInNameOrderThenEachFolderWithItsFiles) {
+  ToolRun run = BuildFrom("REL.EXE", {"--releaser", "FOLDER"});
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+
+  ToolRun list = RunTool({MKSFX, "list", "--json", folder_.Path("REL.EXE").string()});
+  ASSERT_EQ(list.exitCode, 0) << list.standardError;
+  const std::string& json = list.standardOutput;
+  EXPECT_THAT(json, HasSubstr("\"releaser\": \"FOLDER\""));
+  EXPECT_THAT(json, HasSubstr("\"date\": \"" + LocalNewest("%d-%m-%y") + "\""));
+  EXPECT_THAT(json, HasSubstr("\"time\": \"" + LocalNewest("%H:%M") + "\""));
+  EXPECT_THAT(json, HasSubstr("\"viewer\": \"\\\\VIEWER.EXE\""));  // the only program
+  EXPECT_THAT(json, HasSubstr("\"bar_step\": 3,"));                // 25 / 8 entries
+  std::vector<std::string> order;
+  for (size_t at = json.find("\"name\": \""); at != std::string::npos;
+       at = json.find("\"name\": \"", at + 1)) {
+    size_t start = at + 9;
+    order.push_back(json.substr(start, json.find('"', start) - start));
+  }
+  EXPECT_THAT(order, testing::ElementsAre("FILE_ID.DIZ", "VIEWER.EXE", "ADOCS", "A.TXT", "B.TXT",
+                                          "EMPTY", "ZDOCS", "READ.ME"));
+
+  EXPECT_EQ(RunTool({MKSFX, "verify", folder_.Path("REL.EXE").string()}).exitCode, 0);
+  ToolRun extract = RunTool(
+      {MKSFX, "extract", folder_.Path("REL.EXE").string(), "-C", folder_.Path("OUT").string()});
+  ASSERT_EQ(extract.exitCode, 0) << extract.standardError;
+  EXPECT_EQ(folder_.List("OUT"),
+            (std::vector<std::string>{"ADOCS", "EMPTY", "FILE_ID.DIZ", "VIEWER.EXE", "ZDOCS"}));
+  EXPECT_EQ(folder_.List("OUT/ADOCS"), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(folder_.Read("OUT/ZDOCS/READ.ME"), "read me\r\n");
+  EXPECT_EQ(folder_.Read("OUT/VIEWER.EXE"), folder_.Read("REL/viewer.exe"));
+}
+
+TEST_F(MksfxFromTest, TheSameFolderGivesTheSameBytes) {
+  ASSERT_EQ(BuildFrom("ONE.EXE").exitCode, 0);
+  ASSERT_EQ(BuildFrom("TWO.EXE").exitCode, 0);
+  EXPECT_EQ(folder_.Read("ONE.EXE"), folder_.Read("TWO.EXE"));
+}
+
+TEST_F(MksfxFromTest, TheOptionsSetTheReleaseValues) {
+  ToolRun run = BuildFrom("REL.EXE", {"--date", "01-02-99", "--time", "12:34", "--viewer",
+                                      "viewer.exe", "--bar-step", "1"});
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  ToolRun list = RunTool({MKSFX, "list", "--json", folder_.Path("REL.EXE").string()});
+  EXPECT_THAT(list.standardOutput, HasSubstr("\"date\": \"01-02-99\""));
+  EXPECT_THAT(list.standardOutput, HasSubstr("\"time\": \"12:34\""));
+  EXPECT_THAT(list.standardOutput, HasSubstr("\"bar_step\": 1,"));
+}
+
+TEST_F(MksfxFromTest, RefusesWhatTheInstallerCannotInstall) {
+  struct Refusal {
+    const char* what;
+    std::function<void(TempFolder&)> arrange;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"a folder two levels down", [](TempFolder& f) { f.Write("REL/ADOCS/DEEP/x.txt", "x"); },
+       "REL/ADOCS/DEEP is a folder two levels down"},
+      {"a name that is no 8.3 name", [](TempFolder& f) { f.Write("REL/toolong-name.txt", "x"); },
+       "REL/toolong-name.txt: the name is not an MS-DOS 8.3 name"},
+      {"two names that are one name to DOS", [](TempFolder& f) { f.Write("REL/ADOCS/A.TXT", "x"); },
+       "A.TXT is already installed there"},
+      {"the installer's own scratch name", [](TempFolder& f) { f.Write("REL/tempinst.trv", "x"); },
+       "the installer uses the name TEMPINST.TRV itself"},
+      {"more than one program", [](TempFolder& f) { f.Write("REL/setup.bat", "x"); },
+       "--viewer is needed: "},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    TempFolder folder;
+    folder.Write("REL/viewer.exe", "v");
+    folder.Write("REL/ADOCS/a.txt", "a");
+    r.arrange(folder);
+
+    ToolRun run = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
+                           folder.Path("REL.EXE").string()});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr(r.message));
+    EXPECT_FALSE(folder.Exists("REL.EXE"));
+  }
+}
+
+TEST_F(MksfxFromTest, TheFolderOptionsNeedFrom) {
+  ToolRun run = RunTool({MKSFX, "build", "release.toml", "-o", "X.EXE", "--releaser", "ME"});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_THAT(run.standardError + run.standardOutput, HasSubstr("--releaser requires --from"));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// `mksfx preview`: the PNG's size and colours, and the screens it composes against the
+// screens the real installer shows at the same moments, cell by cell.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+
+#include "platform/charset/cp437.h"
+#include "tests/support/pty_terminal.h"
+#include "tests/tools/release_folder.h"
+#include "tests/tools/tool_runner.h"
+#include "tools/cp437.h"
+#include "tools/screen_render.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  Rgb Pixel(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+  }
+};
+
+Png ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Png png;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path;
+    return png;
+  }
+  image.format = PNG_FORMAT_RGB;
+  png.width = static_cast<int>(image.width);
+  png.height = static_cast<int>(image.height);
+  png.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr))
+    ADD_FAILURE() << "cannot decode " << path;
+  return png;
+}
+
+Rgb Colour(uint8_t textColour) {
+  Rgb8 c = TextColourRgb(textColour);
+  return Rgb{c.red, c.green, c.blue};
+}
+
+// The middle of the small square (character 254) in cell (column, row).
+Rgb MarkerPixel(const Png& png, int column, int row) {
+  return png.Pixel((column - 1) * 8 + 3, (row - 1) * 16 + 7);
+}
+
+class MksfxPreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteRelease(release_, MixedRelease());
+    ToolRun build = BuildRelease(release_);
+    ASSERT_EQ(build.exitCode, 0) << build.standardError;
+  }
+  std::string Installer() const { return release_.Path("INSTALL.EXE").string(); }
+  ToolRun Preview(const std::string& input, const std::string& state, const std::string& out) {
+    return RunTool({MKSFX, "preview", input, "-o", release_.Path(out).string(), "--state", state});
+  }
+
+  TempFolder release_;
+};
+
+TEST_F(MksfxPreviewTest, APngOfTheScreenWithTheMarkersInTheirColours) {
+  ToolRun picture = Preview(Installer(), "picture", "PICTURE.PNG");
+  ASSERT_EQ(picture.exitCode, 0) << picture.standardError;
+  Png png = ReadPng(release_.Path("PICTURE.PNG").string());
+  EXPECT_EQ(png.width, 640);
+  EXPECT_EQ(png.height, 400);
+  EXPECT_EQ(MarkerPixel(png, 40, 10), Colour(4));                // idle: red
+  EXPECT_EQ(png.Pixel((40 - 1) * 8, (10 - 1) * 16), Colour(0));  // the cell's corner: black
+
+  ToolRun done = Preview(Installer(), "done", "DONE.PNG");
+  ASSERT_EQ(done.exitCode, 0) << done.standardError;
+  png = ReadPng(release_.Path("DONE.PNG").string());
+  EXPECT_EQ(MarkerPixel(png, 40, 10), Colour(12));  // done: light red
+  EXPECT_EQ(MarkerPixel(png, 60, 12), Colour(12));  // "done!" blinks; drawn in its lit phase
+}
+
+TEST_F(MksfxPreviewTest, APictureFileIsShownWithTheStubsRelease) {
+  ToolRun run = Preview(DEFAULT_PICTURE, "info", "INFO.BIN");
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  const std::string screen = release_.Read("INFO.BIN");
+  ASSERT_EQ(screen.size(), 4000u);
+  auto text = [&](int column, int row, size_t length) {
+    std::string t;
+    for (size_t i = 0; i < length; ++i) t += screen[((row - 1) * 80 + column - 1 + i) * 2];
+    return t;
+  };
+  EXPECT_EQ(text(47, 15, 14), "date: 11-10-97");  // the stub's own release values
+  EXPECT_EQ(text(47, 16, 11), "time: 00:58");
+  EXPECT_EQ(text(47, 18, 31), "hit a key to start unpacking...");
+}
+
+TEST_F(MksfxPreviewTest, RefusesWhatIsNeitherInstallerNorPicture) {
+  release_.Write("NOTES.TXT", "just text");
+  ToolRun run = Preview(release_.Path("NOTES.TXT").string(), "picture", "X.PNG");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.standardError, HasSubstr("a screen image has exactly 4000"));
+  EXPECT_FALSE(release_.Exists("X.PNG"));
+}
+
+// Cells where the terminal shows something else than the screen image: its glyph, colours
+// and blinking, as "(column,row)" lines.
+std::string Differences(const PtyTerminal& terminal, const std::string& screen) {
+  std::string differences;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      const size_t at = static_cast<size_t>(((row - 1) * 80 + column - 1) * 2);
+      const uint8_t ch = static_cast<uint8_t>(screen[at]);
+      const uint8_t attribute = static_cast<uint8_t>(screen[at + 1]);
+      const TerminalCell cell = terminal.Cell(column, row);
+      const bool blank = ch == 0 || ch == ' ' || ch == 255;
+      const bool shownBlank = cell.glyph == U' ' || cell.glyph == 0xA0;
+      bool same = blank ? shownBlank : cell.glyph == Cp437Glyph(static_cast<uint8_t>(ch));
+      same = same && cell.background == Colour((attribute >> 4) & 7);
+      same = same && (blank || cell.foreground == Colour(attribute & 15));
+      same = same && cell.blink == ((attribute & 0x80) != 0);
+      if (!same) differences += "(" + std::to_string(column) + "," + std::to_string(row) + ") ";
+    }
+  return differences;
+}
+
+TEST_F(MksfxPreviewTest, EachStateIsTheScreenTheInstallerShows) {
+  for (const char* state : {"prompt", "info", "progress", "done"})
+    ASSERT_EQ(Preview(Installer(), state, std::string(state) + ".bin").exitCode, 0) << state;
+  TempFolder run;
+  PtyTerminal terminal;
+  PtyOptions options;
+  options.workingDirectory = run.Path().string();
+  ASSERT_TRUE(terminal.Start({Installer()}, options)) << terminal.Error();
+
+  // Each screen stands until the key that ends it; the screen is read once it has settled.
+  for (const char* state : {"prompt", "info", "done"}) {
+    SCOPED_TRACE(state);
+    const std::string expected = release_.Read(std::string(state) + ".bin");
+    terminal.WaitUntil([&] { return Differences(terminal, expected).empty(); });
+    EXPECT_EQ(Differences(terminal, expected), "") << terminal.ScreenText();
+    terminal.Press(TerminalKey::kEnter);
+  }
+  ExitStatus status = terminal.WaitForExit();
+  EXPECT_TRUE(status.ended);
+  EXPECT_EQ(status.code, 0);
+
+  // Half-way: two of the five entries done and the third starting, the bar at 2 x 5 cells.
+  // The installer waits for no key there, so these rows are checked on their own.
+  const std::string progress = release_.Read("progress.bin");
+  auto row = [&](int r, int from, int to) {
+    std::string t;
+    for (int c = from; c <= to; ++c) t += progress[static_cast<size_t>(((r - 1) * 80 + c - 1) * 2)];
+    return t;
+  };
+  EXPECT_EQ(row(14, 47, 58), "FILE_ID.DIZ ");
+  EXPECT_EQ(row(16, 47, 56), "VIEW.EXE  ");
+  EXPECT_EQ(row(17, 47, 78), std::string(32, ' '));
+  EXPECT_EQ(row(8, 43, 53), std::string(10, '\xB0') + " ");
+  EXPECT_EQ(row(8, 68, 73), "[.40%]");
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// `mksfx extract INSTALLER [-C DIR]`: one line per entry and a progress bar on a terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tools/commands/commands.h"
+#include "tools/cp437.h"
+#include "tools/extraction.h"
+#include "tools/installer_file.h"
+
+namespace {
+
+constexpr int kBarCells = 30;
+
+// The report: entry lines on the standard output, the bar redrawn on the standard error.
+class TerminalReport final : public ExtractionReport {
+ public:
+  TerminalReport(const BlockContents& block, bool lines, bool bar)
+      : block_(block), lines_(lines), bar_(bar) {}
+
+  void EntryStarting(int32_t i, const std::string& displayLine) override {
+    if (!lines_) return;
+    ClearBar();
+    const BlockEntry& e = block_.entries[static_cast<size_t>(i - 1)];
+    std::string line = Cp437ToUtf8(displayLine);
+    if (e.kind == kDirectoryEntry)
+      line += "  (directory)";
+    else if (IsWordEncoded(e.name))
+      line += "  (" + std::to_string(e.size) + " bytes, decoded to " +
+              Cp437ToUtf8(InstalledName(e.name)) + ")";
+    else
+      line += "  (" + std::to_string(e.size) + " bytes)";
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+  void EntryDone(int32_t i) override {
+    if (!bar_) return;
+    const size_t total = block_.entries.size();
+    const int filled = static_cast<int>(kBarCells * static_cast<size_t>(i) / total);
+    std::fprintf(stderr, "\r[%s%s] %d/%zu", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(kBarCells - filled), '.').c_str(), i, total);
+    std::fflush(stderr);
+    barShown_ = true;
+  }
+
+  void ClearBar() {
+    if (!barShown_) return;
+    std::fprintf(stderr, "\r\x1b[K");
+    std::fflush(stderr);
+    barShown_ = false;
+  }
+
+ private:
+  const BlockContents& block_;
+  bool lines_;
+  bool bar_;
+  bool barShown_ = false;
+};
+
+}  // namespace
+
+void AddExtractCommand(CLI::App& app, int& exitCode) {
+  struct Options {
+    std::string installer;
+    std::string directory = ".";
+    bool verbose = false;
+    bool quiet = false;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* extract = app.add_subcommand("extract", "Install without the screen, into DIR");
+  extract->footer(
+      "Installs the same files and directories, word-encoded entries decoded, as running the "
+      "installer with DIR as its destination, through the installer's own unpacking engine. "
+      "Nothing is written outside DIR: drive C: is DIR, and a symbolic link under a name the "
+      "release writes is refused. On a terminal, one line per entry and a progress bar; quiet "
+      "otherwise. A run-time error of the engine is reported as one line, exit code 1.");
+  extract->add_option("INSTALLER", options->installer, "the installer file")->required();
+  extract->add_option("-C,--directory", options->directory, "the destination, made if missing")
+      ->capture_default_str();
+  extract->add_flag("-v,--verbose", options->verbose,
+                    "one line per entry even when the output is no terminal");
+  extract->add_flag("-q,--quiet", options->quiet, "no lines and no bar, even on a terminal");
+  extract->callback([options, &exitCode] {
+    auto installer = ReadInstallerFile(options->installer);
+    if (!installer.ok()) {
+      std::fprintf(stderr, "mksfx extract: %s\n", installer.error().c_str());
+      exitCode = 1;
+      return;
+    }
+    const bool lines = !options->quiet && (options->verbose || isatty(STDOUT_FILENO));
+    const bool bar = !options->quiet && isatty(STDERR_FILENO);
+    TerminalReport report(installer.value().block, lines, bar);
+    auto result = ExtractInstaller(installer.value(), options->directory, report);
+    report.ClearBar();
+    if (!result.ok()) {
+      std::fprintf(stderr, "mksfx extract: %s\n", result.error().c_str());
+      exitCode = 1;
+      return;
+    }
+    if (result.value().packageEmpty)
+      std::fprintf(stderr,
+                   "mksfx extract: %s has an empty package: the installer ends before its "
+                   "prompt and installs nothing\n",
+                   options->installer.c_str());
+    else if (lines)
+      std::printf("%zu entries installed in %s\n", installer.value().block.entries.size(),
+                  options->directory.c_str());
+    exitCode = 0;
+  });
+}

@@ -1,0 +1,37 @@
+// `mksfx list INSTALLER [--json]`.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "tools/commands/commands.h"
+#include "tools/installer_file.h"
+#include "tools/release_listing.h"
+
+void AddListCommand(CLI::App& app, int& exitCode) {
+  struct Options {
+    std::string installer;
+    bool json = false;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* list =
+      app.add_subcommand("list", "Show the release as the installer's stub will see it");
+  list->footer(
+      "Shows the releaser, date, time, viewer, bar step and the cells per entry it gives, the "
+      "stub size, the package length and digest, and the table: number, kind, package offset, "
+      "size, name, and the name a word-encoded entry installs as. Everything is read from the "
+      "installer's own block, so any installer made with a compatible stub can be listed.");
+  list->add_option("INSTALLER", options->installer, "the installer file")->required();
+  list->add_flag("--json", options->json, "write the same as one JSON object");
+  list->callback([options, &exitCode] {
+    auto installer = ReadInstallerFile(options->installer);
+    if (!installer.ok()) {
+      std::fprintf(stderr, "mksfx list: %s\n", installer.error().c_str());
+      exitCode = 1;
+      return;
+    }
+    std::string text =
+        options->json ? ListingJson(installer.value()) : ListingText(installer.value());
+    std::fputs(text.c_str(), stdout);
+    exitCode = 0;
+  });
+}

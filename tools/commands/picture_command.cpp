@@ -1,0 +1,94 @@
+// `mksfx picture check FILE` and `mksfx picture convert IN.ANS -o OUT.BIN`.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tools/commands/commands.h"
+#include "tools/picture_check.h"
+#include "tools/picture_file.h"
+
+namespace {
+
+void AddCheck(CLI::App& picture, int& exitCode) {
+  struct Options {
+    std::string file;
+    bool house = false;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* check =
+      picture.add_subcommand("check", "List every place where a picture breaks the layout");
+  check->footer(
+      "The installer needs the six status markers (character 254 in 04h) with their labels, "
+      "blank cells wherever it writes (prompt, destination field, progress bar, activity "
+      "log) and no blink bit. Each problem is one line naming its cells; exit code 0 when "
+      "there is none.");
+  check->add_option("FILE", options->file, "a 4000-byte screen image, or ANSI art (.ANS)")
+      ->required();
+  check->add_flag("--house", options->house,
+                  "check the fuller layout of this project's own pictures as well (label "
+                  "colours, the log gutter, the blank 0Fh areas, the art's extent)");
+  check->callback([options, &exitCode] {
+    auto picture = ReadPictureFile(options->file);
+    if (!picture.ok()) {
+      std::fprintf(stderr, "mksfx picture check: %s\n", picture.error().c_str());
+      exitCode = 1;
+      return;
+    }
+    for (const std::string& note : picture.value().notes)
+      std::printf("%s: note: %s\n", options->file.c_str(), note.c_str());
+    auto problems = options->house ? HouseStyleProblems(picture.value().image)
+                                   : PictureProblems(picture.value().image);
+    for (const std::string& p : problems) std::printf("%s: %s\n", options->file.c_str(), p.c_str());
+    if (problems.empty()) std::printf("%s: suits the installer\n", options->file.c_str());
+    exitCode = problems.empty() ? 0 : 1;
+  });
+}
+
+void AddConvert(CLI::App& picture, int& exitCode) {
+  struct Options {
+    std::string input;
+    std::string output;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* convert =
+      picture.add_subcommand("convert", "Turn ANSI art into a 4000-byte screen image");
+  convert->footer(
+      "The art is drawn onto an 80 x 25 screen of spaces in 07h: SGR colours (bold is the "
+      "bright foreground, blink attribute bit 7), cursor movement and positioning, CR and "
+      "LF, wrap at column 80. Rows past 25 are dropped, not scrolled; the end-of-file mark 1Ah "
+      "and a trailing SAUCE record end the art.");
+  convert->add_option("IN", options->input, "the ANSI art (.ANS)")->required();
+  convert->add_option("-o,--output", options->output, "the screen image to write (.BIN)")
+      ->required();
+  convert->callback([options, &exitCode] {
+    auto picture = ReadPictureFile(options->input);
+    if (!picture.ok()) {
+      std::fprintf(stderr, "mksfx picture convert: %s\n", picture.error().c_str());
+      exitCode = 1;
+      return;
+    }
+    for (const std::string& note : picture.value().notes)
+      std::fprintf(stderr, "mksfx picture convert: %s: %s\n", options->input.c_str(), note.c_str());
+    std::ofstream out(options->output, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(picture.value().image.data()),
+              static_cast<std::streamsize>(picture.value().image.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "mksfx picture convert: cannot write %s\n", options->output.c_str());
+      exitCode = 1;
+      return;
+    }
+    exitCode = 0;
+  });
+}
+
+}  // namespace
+
+void AddPictureCommand(CLI::App& app, int& exitCode) {
+  CLI::App* picture =
+      app.add_subcommand("picture", "Check an installer picture, or convert ANSI art into one");
+  picture->require_subcommand(1);
+  AddCheck(*picture, exitCode);
+  AddConvert(*picture, exitCode);
+}

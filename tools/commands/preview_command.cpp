@@ -1,0 +1,135 @@
+// `mksfx preview INPUT -o OUT.png [--state ...]`.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tools/commands/commands.h"
+#include "tools/cp437.h"
+#include "tools/engine_release.h"
+#include "tools/installer_file.h"
+#include "tools/picture_file.h"
+#include "tools/preview_screen.h"
+#include "tools/program_folder.h"
+#include "tools/psf_font.h"
+#include "tools/release_block_io.h"
+#include "tools/screen_render.h"
+
+namespace {
+
+// The block being previewed; static, it is too big for the stack.
+ReleaseBlock previewBlock;
+
+bool EndsWithBin(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  return end == ".bin" || end == ".BIN";
+}
+
+// An installer's own block; for a picture file, the stub's block with that picture.
+Status LoadRelease(const std::string& input, const std::string& stub) {
+  if (!IsAnsiArtPath(input)) {
+    auto bytes = ReadWholeFile(input);
+    if (!bytes.ok()) return bytes.failure();
+    if (FindInstallerBlock(bytes.value()).ok()) {
+      auto installer = ReadInstallerFile(input);
+      if (!installer.ok()) return installer.failure();
+      return CopyReleaseBlock(installer.value(), previewBlock);
+    }
+  }
+  auto picture = ReadPictureFile(input);
+  if (!picture.ok()) return Fail(picture.error() + ", and it is no installer");
+  for (const std::string& note : picture.value().notes)
+    std::fprintf(stderr, "mksfx preview: %s: %s\n", input.c_str(), note.c_str());
+  auto stubFile = ReadInstallerFile(stub);
+  if (!stubFile.ok()) return Fail("stub: " + stubFile.error());
+  if (auto copied = CopyReleaseBlock(stubFile.value(), previewBlock); !copied.ok()) return copied;
+  for (size_t i = 0; i < picture.value().image.size(); ++i)
+    previewBlock.screenImage[i] = picture.value().image[i];
+  return Ok();
+}
+
+Status WriteScreenImage(const std::string& path, const TextScreen& screen) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(screen.cells), sizeof screen.cells);
+  out.close();
+  if (!out) return Fail("cannot write " + path);
+  return Ok();
+}
+
+}  // namespace
+
+void AddPreviewCommand(CLI::App& app, int& exitCode) {
+  struct Options {
+    std::string input;
+    std::string output;
+    std::string state = "picture";
+    std::string destination;
+    std::string font = kDefaultFontPath;
+    std::string stub = BesideThisProgram("sfx-stub").string();
+  };
+  auto options = std::make_shared<Options>();
+  const std::map<std::string, PreviewState> states = {{"picture", PreviewState::kPicture},
+                                                      {"prompt", PreviewState::kPrompt},
+                                                      {"info", PreviewState::kInfo},
+                                                      {"progress", PreviewState::kProgress},
+                                                      {"done", PreviewState::kDone}};
+  CLI::App* preview =
+      app.add_subcommand("preview", "Draw what the user will see, as a 640 x 400 PNG");
+  preview->footer(
+      "Draws the screen with an 8 x 16 code page 437 font in the VGA text palette, by the "
+      "installer's own screen code. States: picture (the picture alone), prompt (at the "
+      "destination prompt), info (the release information), progress (half of the entries "
+      "unpacked), done (at the final key). Blinking cells are drawn visible, the cursor where "
+      "it shows.");
+  preview
+      ->add_option("INPUT", options->input,
+                   "an installer, or a picture: a 4000-byte screen image or ANSI art (.ANS), "
+                   "shown with the release values of the stub")
+      ->required();
+  preview
+      ->add_option("-o,--output", options->output,
+                   "the PNG to write; a name ending in .bin writes the screen as a 4000-byte "
+                   "screen image instead")
+      ->required();
+  preview->add_option("--state", options->state, "the moment to show")
+      ->check(CLI::IsMember({"picture", "prompt", "info", "progress", "done"}))
+      ->capture_default_str();
+  preview->add_option("--destination", options->destination,
+                      "the text in the destination field at the prompt (default: empty, as "
+                      "the installer starts)");
+  preview->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
+      ->capture_default_str();
+  preview->add_option("--stub", options->stub, "the stub whose release values a picture shows")
+      ->capture_default_str();
+  preview->callback([options, states, &exitCode] {
+    exitCode = 1;
+    if (auto loaded = LoadRelease(options->input, options->stub); !loaded.ok()) {
+      std::fprintf(stderr, "mksfx preview: %s\n", loaded.error().c_str());
+      return;
+    }
+    auto destination = Utf8ToCp437(options->destination);
+    if (!destination.ok()) {
+      std::fprintf(stderr, "mksfx preview: --destination %s\n", destination.error().c_str());
+      return;
+    }
+    TextScreen screen = PreviewScreen(previewBlock, states.at(options->state), destination.value());
+    Status written = Ok();
+    if (EndsWithBin(options->output)) {
+      written = WriteScreenImage(options->output, screen);
+    } else {
+      auto font = ReadCodePageFont(options->font);
+      if (!font.ok()) {
+        std::fprintf(stderr, "mksfx preview: %s\n", font.error().c_str());
+        return;
+      }
+      written = WritePng(options->output, RenderTextScreen(screen, font.value()));
+    }
+    if (!written.ok()) {
+      std::fprintf(stderr, "mksfx preview: %s\n", written.error().c_str());
+      return;
+    }
+    exitCode = 0;
+  });
+}

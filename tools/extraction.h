@@ -1,0 +1,28 @@
+// `mksfx extract`: installing without the screen. The installer's own separation, index
+// check and unpacking engine run in a child process over the builder's backend, with drive
+// C: rooted at the target folder, so nothing lands outside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/installer_file.h"
+#include "tools/result.h"
+
+// What the engine reports while it works, passed on in the parent process.
+struct ExtractionReport {
+  virtual void EntryStarting(int32_t i, const std::string& displayLine) = 0;
+  virtual void EntryDone(int32_t i) = 0;
+
+ protected:
+  ~ExtractionReport() = default;
+};
+
+struct ExtractionResult {
+  bool packageEmpty;  // the installer would end before its prompt: nothing installed
+};
+
+// Installs into directory (made when missing) exactly what running the installer with it as
+// the destination installs. A run-time error of the engine becomes an error naming its code.
+Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer,
+                                          const std::string& directory, ExtractionReport& report);

@@ -1,0 +1,24 @@
+// `mksfx build --from DIR`: the manifest a folder stands for. Its files in name order, then
+// each folder inside it as a directory entry followed by that folder's files in name order.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tools/manifest.h"
+#include "tools/result.h"
+
+struct FolderRelease {
+  std::filesystem::path folder;
+  std::string releaser;               // may stay empty
+  std::optional<std::string> date;    // default: the newest file's, as DD-MM-YY
+  std::optional<std::string> time;    // default: the newest file's, as HH:MM
+  std::optional<std::string> viewer;  // default: the one program (.EXE, .COM, .BAT) on top
+  std::optional<double> barStep;
+  std::optional<std::filesystem::path> picture;
+};
+
+// Every name must be an 8.3 name; a folder inside a folder is refused, since the installer
+// creates every directory directly under the destination. Times are local.
+Result<Manifest> ManifestFromFolder(const FolderRelease& release);

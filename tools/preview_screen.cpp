@@ -1,0 +1,103 @@
+// Each state continues the one before it, in the installer's own order of writing, so a
+// later state covers an earlier one exactly as the installer's texts cover each other.
+#include "tools/preview_screen.h"
+
+#include "installer/sequence_screens.h"
+#include "installer/startup.h"
+#include "package/relative_directory.h"
+#include "platform/console.h"
+#include "platform/key_codes.h"
+#include "platform/pc/machine.h"
+#include "screen/exit_key_set.h"
+#include "screen/line_editor.h"
+#include "screen/progress_display.h"
+#include "screen/screen_place.h"
+#include "screen/status_panel.h"
+
+namespace {
+
+constexpr ScreenPlace kBarStart = {43, 8};
+// Any destination gives the same display lines: they are relative to it.
+constexpr char kDestination[] = "C:\\RELEASE";
+
+// The screen as the editor leaves it: the backend presses Enter as soon as it waits.
+void Prompt(const std::string& destination) {
+  ShowDestinationPrompt();
+  Text field;
+  Clear(field);
+  for (size_t i = 0; i < destination.size() && i < 253; ++i)
+    Append(field, static_cast<uint8_t>(destination[i]));
+  EditDestination(field);
+}
+
+void Information(const ReleaseBlock& release) {
+  SetCursorShape(kCursorHidden);
+  DrawLed(kUserInputLed.column, kUserInputLed.row, kLedDoneForeground, kLedBackground);
+  ShowReleaseInformation(release);
+}
+
+Text ToText(const std::string& text) {
+  Text t;
+  Clear(t);
+  for (char c : text) Append(t, static_cast<uint8_t>(c));
+  return t;
+}
+
+// The line the engine builds for entry i, with the directory the entries before it entered.
+FixedText<kLogLineLength> DisplayLine(const FileEntry& entry, TextView current) {
+  FixedText<kLogLineLength> line;
+  Clear(line);
+  if (entry.kind == kFileEntry) {
+    Append(line, RelativeDirectory(ToText(kDestination), current));
+    Append(line, entry.name);
+  } else if (entry.kind == kDirectoryEntry) {
+    Append(line, entry.name);
+    Append(line, static_cast<uint8_t>('\\'));
+  }
+  return line;
+}
+
+// Raises the engine's events for entries 1..done, then starts entry done + 1 if there is one.
+void Unpacking(const ReleaseBlock& release, ProgressDisplay& display, int32_t done) {
+  SavedBarPosition = kBarStart;
+  display.Started();
+  std::string current = kDestination;
+  for (int32_t i = 1; i <= release.entryCount && i <= done + 1; ++i) {
+    const FileEntry& entry = EntryOf(release, i);
+    display.EntryStarting(i, DisplayLine(entry, ToText(current)));
+    if (i > done) return;
+    if (entry.kind == kDirectoryEntry)
+      current = std::string(kDestination) + "\\" +
+                std::string(reinterpret_cast<const char*>(entry.name.chars), entry.name.length);
+    display.EntryDone(i);
+  }
+}
+
+}  // namespace
+
+TextScreen PreviewScreen(const ReleaseBlock& release, PreviewState state,
+                         const std::string& destination) {
+  ActiveRelease = &release;
+  ResetPc(ThePc);
+  ConsoleStart();
+  SetCursorShape(kCursorHidden);
+  for (unsigned i = 0; i < kTextBufferBytes; ++i) TextBuffer()[i] = release.screenImage[i];
+  if (state == PreviewState::kPicture) return ThePc.screen;
+
+  Prompt(destination);
+  if (state == PreviewState::kPrompt) return ThePc.screen;
+
+  Information(release);
+  if (state == PreviewState::kInfo) return ThePc.screen;
+
+  ShowProgressLabel();
+  ProgressDisplay display;
+  if (state == PreviewState::kProgress) {
+    Unpacking(release, display, release.entryCount / 2);
+    return ThePc.screen;
+  }
+  Unpacking(release, display, release.entryCount);
+  display.AllDone();
+  display.Finished();
+  return ThePc.screen;
+}

@@ -1,0 +1,119 @@
+// The listing reads every value from the installer's own block, the releaser decoded the
+// way the stub decodes it, so it shows what any compatible stub will show.
+#include "tools/release_listing.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "installer/release_block.h"
+#include "tools/cp437.h"
+#include "tools/installer_build.h"
+#include "tools/sha256.h"
+
+namespace {
+
+std::string ReleaserOf(const BlockContents& block) {
+  FixedText<kReleaserFieldLength> field;
+  field.length = kReleaserFieldLength;
+  for (uint8_t i = 0; i < kReleaserFieldLength; ++i) field.chars[i] = block.releaserField[i];
+  FixedText<kReleaserFieldLength> name = ReleaserName(field);
+  return std::string(reinterpret_cast<const char*>(name.chars), name.length);
+}
+
+// The shortest decimal that reads back as the same double.
+std::string Number(double value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+const char* KindName(uint8_t kind) {
+  return kind == kFileEntry ? "file" : kind == kDirectoryEntry ? "directory" : "other";
+}
+
+std::string Shown(const std::string& cp437) {
+  return Cp437ToUtf8(cp437);
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", u);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string ListingText(const InstallerFile& installer) {
+  const BlockContents& b = installer.block;
+  char line[256];
+  std::string out;
+  auto field = [&](const char* name, const std::string& value) {
+    out +=
+        std::string("  ") + name + std::string(12 - std::string(name).size(), ' ') + value + "\n";
+  };
+  out += installer.path + "\n";
+  field("releaser", Shown(ReleaserOf(b)));
+  field("date", Shown(b.dateText));
+  field("time", Shown(b.timeText));
+  field("viewer", Shown(b.viewerName));
+  field("bar step", Number(b.barStep) + " (" + std::to_string(BarCellsPerEntry(b.barStep)) +
+                        " cells per entry)");
+  field("stub", std::to_string(b.stubImageSize) + " bytes");
+  field("package", std::to_string(PackageBytesInFile(installer)) + " bytes");
+  field("digest", "SHA-256 " + ToHex(b.packageDigest));
+  out += "\n     #  kind            offset        size  name\n";
+  for (size_t i = 0; i < b.entries.size(); ++i) {
+    const BlockEntry& e = b.entries[i];
+    std::string name = Shown(e.name);
+    if (e.kind == kDirectoryEntry)
+      name += "\\";
+    else if (IsWordEncoded(e.name))
+      name += " (word-encoded; installs as " + Shown(InstalledName(e.name)) + ")";
+    std::snprintf(line, sizeof line, "  %4zu  %-9s  %11d  %10d  ", i + 1, KindName(e.kind),
+                  e.packageOffset, e.size);
+    out += line + name + "\n";
+  }
+  return out;
+}
+
+std::string ListingJson(const InstallerFile& installer) {
+  const BlockContents& b = installer.block;
+  std::string out = "{\n";
+  out += "  \"releaser\": " + JsonString(Shown(ReleaserOf(b))) + ",\n";
+  out += "  \"date\": " + JsonString(Shown(b.dateText)) + ",\n";
+  out += "  \"time\": " + JsonString(Shown(b.timeText)) + ",\n";
+  out += "  \"viewer\": " + JsonString(Shown(b.viewerName)) + ",\n";
+  // JSON has no NaN or infinity; a block patched to hold one lists null.
+  out += "  \"bar_step\": " + (std::isfinite(b.barStep) ? Number(b.barStep) : "null") + ",\n";
+  out += "  \"bar_cells_per_entry\": " + std::to_string(BarCellsPerEntry(b.barStep)) + ",\n";
+  out += "  \"stub_size\": " + std::to_string(b.stubImageSize) + ",\n";
+  out += "  \"package_length\": " + std::to_string(PackageBytesInFile(installer)) + ",\n";
+  out += "  \"package_digest\": " + JsonString(ToHex(b.packageDigest)) + ",\n";
+  out += "  \"entries\": [";
+  for (size_t i = 0; i < b.entries.size(); ++i) {
+    const BlockEntry& e = b.entries[i];
+    out += i == 0 ? "\n" : ",\n";
+    out += "    {\"number\": " + std::to_string(i + 1) +
+           ", \"name\": " + JsonString(Shown(e.name)) + ", \"kind\": \"" + KindName(e.kind) +
+           "\", \"offset\": " + std::to_string(e.packageOffset) +
+           ", \"size\": " + std::to_string(e.size);
+    if (e.kind != kDirectoryEntry && IsWordEncoded(e.name))
+      out += ", \"installs_as\": " + JsonString(Shown(InstalledName(e.name)));
+    out += "}";
+  }
+  out += b.entries.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}

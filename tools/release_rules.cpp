@@ -1,0 +1,91 @@
+// The rules, each with a message that names the entry or the field.
+#include "tools/release_rules.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "installer/release_block.h"
+#include "tools/installer_build.h"
+#include "tools/installer_file.h"
+
+namespace {
+
+// Names the installer itself uses while it unpacks.
+constexpr const char* kReservedNames[] = {kTempPackageName, "TEMPUNP.TMP"};
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+// The shortest decimal that reads back as the same value.
+std::string Decimal(double value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+const char kViewerRule[] =
+    "must be \"\\\" and the name of a file entry placed directly in the destination "
+    "(before any directory entry)";
+
+std::string EntryLabel(size_t index, const std::string& written) {
+  return "entry " + std::to_string(index) + " (" + Quoted(written) + ")";
+}
+
+Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
+  // Names present so far in the destination ("") and in each directory entered.
+  std::map<std::string, std::set<std::string>> files;
+  std::set<std::string> directories;
+  std::string current;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const RuleEntry& e = entries[i];
+    const std::string where = EntryLabel(i + 1, e.written);
+    const std::string installed = e.kind == kDirectoryEntry ? e.name : InstalledName(e.name);
+    for (const char* reserved : kReservedNames)
+      if (e.name == reserved || installed == reserved)
+        return Fail(where + ": the installer uses the name " + std::string(reserved) + " itself");
+    if (e.kind == kDirectoryEntry) {
+      if (files[""].count(e.name))
+        return Fail(where + ": a file of that name is already in the destination");
+      directories.insert(e.name);
+      current = e.name;
+    } else {
+      if (files[current].count(installed) || (current.empty() && directories.count(installed)))
+        return Fail(where + ": " + installed + " is already installed there");
+      files[current].insert(installed);
+    }
+  }
+  return Ok();
+}
+
+bool ViewerInDestination(const std::string& viewer, const std::vector<RuleEntry>& entries) {
+  for (const RuleEntry& e : entries) {
+    if (e.kind == kDirectoryEntry) break;  // later files land in that directory
+    if (viewer == "\\" + InstalledName(e.name)) return true;
+  }
+  return false;
+}
+
+Status CheckBarStep(double step, size_t entries) {
+  if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
+  if (std::fabs(step) >= 32768) return Fail("bar_step " + Decimal(step) + " is too large");
+  long long cells = BarCellsPerEntry(step) * static_cast<long long>(entries);
+  if (cells > 25)
+    return Fail("bar_step " + Decimal(step) + " x " + std::to_string(entries) + " entries gives " +
+                std::to_string(cells) + " progress-bar cells; the bar has 25");
+  return Ok();
+}
+
+Status CheckInformationLine(const std::string& key, const std::string& prefix,
+                            const std::string& value, const std::string& written) {
+  size_t cells = prefix.size() + value.size();
+  if (cells > kLogRowCells)
+    return Fail(key + " " + Quoted(written) + " makes the line \"" + prefix + "...\" " +
+                std::to_string(cells) + " cells long; the log rows that cover it have " +
+                std::to_string(kLogRowCells));
+  return Ok();
+}
