@@ -3,7 +3,7 @@
 #include "platform/directories.h"
 
 #include "platform/dos/dos_call.h"
-#include "platform/dos/dos_drives.h"
+#include "platform/files/backend.h"
 
 void MakeDirectory(TextView path, CallSite at) {
   NameCallChecked(0x3900, path, kMaxDirectoryNameLength, at);

@@ -1,7 +1,6 @@
 // The default drive (INT 21h 19h) and a drive's current directory (INT 21h 47h).
-#include "platform/dos/dos_drives.h"
-
 #include "platform/dos/dos_call.h"
+#include "platform/files/backend.h"
 
 uint8_t DefaultDrive() {
   Registers r{};

@@ -1,5 +1,6 @@
-// What each backend supplies beneath the shared record files, byte streams and I/O checking:
-// handles by DOS name, their raw reads, writes and seeks, and the way out after a report.
+// What each backend supplies beneath the shared record files, byte streams, I/O checking and
+// path expansion: handles by DOS name, their raw reads, writes and seeks, the way out after a
+// report, and the drives' current directories.
 #pragma once
 
 #include <cstdint>
@@ -36,3 +37,9 @@ void ReleaseHandle(int32_t handle);
 void StartReport();
 void WriteReport(const char* chars, uint16_t count);
 [[noreturn]] void EndReport(uint8_t code);
+
+// The default drive's letter, A-Z.
+uint8_t DefaultDrive();
+// The current directory of drive (A-Z) below its root, without drive or leading "\"
+// ("DOS\GAMES", or empty at the root); false when the drive is not there.
+bool DirectoryOfDrive(uint8_t drive, Text& below);

@@ -1,4 +1,5 @@
-// Making and changing directories, and the current directory as DOS writes it.
+// Making and changing directories, and the current directory as DOS writes it. The host has
+// one drive, C:, whose current directory is the process's.
 #include "platform/directories.h"
 
 #include <sys/stat.h>
@@ -6,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/files/backend.h"
 #include "platform/posix/dos_path.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
@@ -38,4 +40,17 @@ Text CurrentDirectory() {
     for (char ch : component) Append(result, static_cast<uint8_t>(ch));
   }
   return result;
+}
+
+uint8_t DefaultDrive() {
+  return 'C';
+}
+
+bool DirectoryOfDrive(uint8_t drive, Text& below) {
+  Clear(below);
+  if (drive != 'C') return false;
+  Text current = CurrentDirectory();
+  constexpr uint8_t kRootLength = 3;  // "C:\"
+  for (uint8_t i = kRootLength; i < current.length; ++i) Append(below, current.chars[i]);
+  return true;
 }

@@ -1,12 +1,13 @@
 // Path expansion: drive, that drive's current directory, upper case, "." and ".." resolved
 // by name, in fixed buffers.
 #include "platform/directories.h"
-#include "platform/dos/dos_drives.h"
+#include "platform/files/backend.h"
 
 namespace {
 
-// The directory part and the given path, joined: at most 64 + 255 characters.
-constexpr unsigned kJoinedCapacity = 64 + 255 + 2;
+// The directory part and the given path, joined: a current directory of up to 255
+// characters (the host's can be that long, DOS's at most 64) and a path of up to 255.
+constexpr unsigned kJoinedCapacity = 255 + 255 + 2;
 
 struct Joined {
   uint8_t chars[kJoinedCapacity];
