@@ -21,9 +21,6 @@ Text DestinationPath = {};
 
 namespace {
 
-// The editor's texts must leave room for its 8-bit cursor arithmetic.
-constexpr uint8_t kLongestEditableText = 253;
-
 void ShowPicture() {
   SavePalette();
   FadeOut();
@@ -57,8 +54,8 @@ void AskDestination() {
     SetIoChecking(true);
     if (TakeIoError() == 0) return;
     // The field shows the expanded text on the next round.
-    if (DestinationPath.length > kLongestEditableText)
-      DestinationPath.length = kLongestEditableText;
+    if (DestinationPath.length > kLongestDestinationText)
+      DestinationPath.length = kLongestDestinationText;
   }
 }
 

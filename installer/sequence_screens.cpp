@@ -12,6 +12,7 @@ namespace {
 
 // The destination field and the labels above it.
 constexpr uint8_t kFieldColumn = 37;
+static_assert(kFieldColumn + kLongestDestinationText == 255);
 constexpr uint8_t kFieldRow = 8;
 constexpr uint8_t kFieldWidth = 43;
 constexpr uint8_t kLabelColumn = 38;

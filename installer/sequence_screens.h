@@ -11,6 +11,10 @@
 constexpr uint8_t kCursorUnderline = 1;
 constexpr uint8_t kCursorHidden = 2;
 
+// The longest destination text the field can show again: the editor's 8-bit column
+// arithmetic needs the field's column plus the text's length to stay within 255.
+constexpr uint8_t kLongestDestinationText = 255 - 37;
+
 // "user input" blinking and the "destination" label.
 void ShowDestinationPrompt();
 // The destination field with the underline cursor; returns the key that ended editing.

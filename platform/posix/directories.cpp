@@ -13,7 +13,7 @@
 #include "platform/posix/host_errors.h"
 
 void MakeDirectory(TextView path, CallSite at) {
-  HostPath directory = ResolveDosPath(path, kMaxDirectoryNameLength);
+  HostPath directory = ResolveDosPath(path, kHostDirectoryPathLength);
   if (directory.otherDrive) return IoFailed(kPathNotFound, at);
   if (HostMakeDirectory(directory.path.c_str(), 0755) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
@@ -25,7 +25,7 @@ void ChangeDirectory(TextView path, CallSite at) {
     if (UpCase(path.chars[0]) != 'C') return IoFailed(kInvalidDrive, at);
     if (path.length == 2) return;  // C: is the default drive already
   }
-  HostPath directory = ResolveDosPath(path, kMaxDirectoryNameLength);
+  HostPath directory = ResolveDosPath(path, kHostDirectoryPathLength);
   if (chdir(directory.path.c_str()) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
 }

@@ -18,6 +18,11 @@ struct HostPath {
   std::string parent;  // host directory holding the last component
 };
 
+// Drive C: is the host's root here, so a directory path carries the host's whole path:
+// cutting it at DOS's 127 characters would name another directory. Only the texts' own
+// limit applies.
+constexpr uint8_t kHostDirectoryPathLength = 255;
+
 // Resolves a DOS path cut to maxLength characters. "." and ".." resolve by name, never
 // above the root; a relative path starts at the current directory (the process's, which
 // lies inside the drive root). A name with no match stays as given, so it is created so.

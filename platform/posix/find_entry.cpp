@@ -34,7 +34,7 @@ uint16_t FindMatch(const std::string& dir, const std::string& pattern) {
 // A root (C:\, or the bare drive C:) is no entry of any directory: 18.
 uint16_t FindEntry(TextView path) {
   bool bareDrive = path.length == 2 && path.chars[1] == ':';
-  HostPath entry = ResolveDosPath(path, kMaxDirectoryNameLength);
+  HostPath entry = ResolveDosPath(path, kHostDirectoryPathLength);
   if (entry.otherDrive) return kPathNotFound;
   if (bareDrive || entry.isRoot) return kNoMoreFiles;
   if (!entry.parentFound) return kPathNotFound;

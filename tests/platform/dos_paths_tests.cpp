@@ -129,11 +129,23 @@ TEST_F(DosPaths, MakeDirectory) {
   EXPECT_TRUE(drive.Exists("GAMES/New"));  // created as given, under the directory found
 }
 
-TEST_F(DosPaths, MakeDirectoryCutsTo127Characters) {
-  std::string path = "C:\\" + std::string(130, 'D');
-  MakeDirectory(Lit(path.c_str()));
+// Drive C: is the host's root, so directory paths carry whole host paths; cutting them at
+// DOS's 127 characters would make or enter another directory than the one named.
+TEST_F(DosPaths, DirectoryPathsLongerThan127CharactersAreKeptWhole) {
+  const std::string name(130, 'D');
+  MakeDirectory(Lit(("C:\\" + name).c_str()));
   EXPECT_EQ(TakeIoError(), kIoOk);
-  EXPECT_TRUE(drive.Exists(std::string(124, 'D')));
+  EXPECT_TRUE(drive.Exists(name));
+  EXPECT_FALSE(drive.Exists(std::string(124, 'D')));
+
+  const std::string deep = "C:\\" + name + "\\" + std::string(40, 'E');
+  MakeDirectory(Lit(deep.c_str()));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  EXPECT_EQ(FindEntry(Lit(deep.c_str())), 0);
+  ChangeDirectory(Lit(deep.c_str()));
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  Text current = CurrentDirectory();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(current.chars), current.length), deep);
 }
 
 TEST_F(DosPaths, FindEntryCodes) {
