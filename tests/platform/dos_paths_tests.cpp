@@ -56,6 +56,17 @@ TEST_F(DosPaths, ExpandPathKeeps255Characters) {
   EXPECT_EQ(AsString(expanded), "C:\\DOS\\" + std::string(248, 'A'));
 }
 
+// The host's current directory can be far longer than the 64 characters DOS keeps: joined
+// with a long relative path it still resolves whole before the result is cut.
+TEST_F(DosPaths, ExpandPathUnderALongHostCurrentDirectory) {
+  const std::string outer(120, 'O'), inner(120, 'I');
+  drive.MakeDirectory(outer + "/" + inner);
+  ChangeDirectory(Lit(("C:\\" + outer + "\\" + inner).c_str()));
+  ASSERT_EQ(TakeIoError(), kIoOk);
+  const std::string path = std::string(120, 'X') + "\\..\\..\\NEW";
+  EXPECT_EQ(AsString(ExpandPath(Lit(path.c_str()))), "C:\\" + outer + "\\NEW");
+}
+
 TEST_F(DosPaths, CurrentDirectoryFromTheRoot) {
   EXPECT_EQ(AsString(CurrentDirectory()), "C:\\");
   drive.MakeDirectory("Games/sub");
