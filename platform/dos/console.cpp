@@ -96,7 +96,8 @@ void ConsoleStart() {
   Registers mode{};
   mode.ax = 0x0F00;
   CallVideoBios(mode);
-  if (!IsTextMode(Low(mode.ax))) VideoCall(kColourTextMode, 0, 0, 0);
+  // Bit 7 only says the last mode set kept the screen; it is no part of the mode.
+  if (!IsTextMode(Low(mode.ax) & 0x7F)) VideoCall(kColourTextMode, 0, 0, 0);
   Registers cursor{};
   cursor.ax = 0x0300;
   CallVideoBios(cursor);
