@@ -23,16 +23,16 @@ constexpr uint8_t kFillAttribute = 0x47;   // 7 on 4
 constexpr uint8_t kTextAttribute = 0x4F;   // 15 on 4
 constexpr uint8_t kBlankAttribute = 0x07;  // a cell nothing has written since reset
 
-struct FieldSpec {
+struct FieldLayout {
   uint8_t column;
   uint8_t row;
   uint8_t width;
 };
 // The destination prompt's field; the colours are the same for every field here.
-constexpr FieldSpec kInstallerField{37, 8, 43};
+constexpr FieldLayout kInstallerField{37, 8, 43};
 // A short field for texts longer than it.
-constexpr FieldSpec kShortField{10, 3, 5};
-constexpr FieldSpec kEmptyField{10, 3, 0};
+constexpr FieldLayout kShortField{10, 3, 5};
+constexpr FieldLayout kEmptyField{10, 3, 0};
 
 // One step of a script: a key, or something done to the machine between two keys.
 struct Step {
@@ -126,8 +126,8 @@ struct EditOutcome {
 // Runs EditLine on field with text initial, feeding the script one key per wait. Should the
 // script run out, an extended key holding an exit code ends the edit, so a faulty editor
 // fails the test instead of starving the keyboard.
-EditOutcome RunEdit(const FieldSpec& field, const ExitKeySet& exitKeys, const std::string& initial,
-                    const Script& script) {
+EditOutcome RunEdit(const FieldLayout& field, const ExitKeySet& exitKeys,
+                    const std::string& initial, const Script& script) {
   EditOutcome out;
   int rescue = -1;
   for (int code = 0; code < 256 && rescue < 0; ++code)
@@ -185,7 +185,7 @@ class LineEditorTest : public ::testing::Test {
 
   // Each case on a freshly reset machine: the result, the text, the cells, the cursor and
   // the colours left current.
-  void CheckCases(const FieldSpec& field, const std::vector<EditCase>& cases) {
+  void CheckCases(const FieldLayout& field, const std::vector<EditCase>& cases) {
     for (const EditCase& c : cases) {
       SCOPED_TRACE(c.name);
       TestMachineReset();
