@@ -162,7 +162,7 @@ int RunParent(const Options& options, const char* self) {
   const double frames = 2.0 * kFadeSteps * options.runs;
   std::printf("picture: %s\n", used.c_str());
   std::printf("fade pairs: %d on an 80 x 25 pseudo-terminal\n\n", options.runs);
-  std::printf("%-28s %10s %10s\n", "wall time (median)", "measured", "design");
+  std::printf("%-28s %10s %10s\n", "wall time (median)", "measured", "64 frames");
   std::printf("%-28s %9.3fs %9.3fs\n", "FadeOut", Median(outs), kFadeSeconds);
   std::printf("%-28s %9.3fs %9.3fs\n", "FadeIn", Median(ins), kFadeSeconds);
   std::printf("%-28s %9.3fs %9.3fs\n", "FadeOut + FadeIn", Median(pairs), 2 * kFadeSeconds);

@@ -15,7 +15,7 @@
 
 namespace {
 
-// What the design describes: the text with ten decimals, cut at the point, read as a signed
+// The step as its definition gives it: the text with ten decimals, cut at the point, read as a signed
 // integer; held to the 16-bit range.
 int16_t StepThroughPrintf(double v) {
   std::vector<char> text(400);

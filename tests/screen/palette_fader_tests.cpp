@@ -59,7 +59,7 @@ class PaletteFader : public ::testing::Test {
  protected:
   void SetUp() override {
     TestMachineReset();
-    // Every component value 0..63 somewhere, entry 0 not black, and the design's examples.
+    // Every component value 0..63 somewhere, entry 0 not black, and the worked fade examples.
     for (unsigned i = 0; i < 256; ++i)
       SetDacEntry(i, {uint8_t(i % 64), uint8_t((i * 7 + 3) % 64), uint8_t((255 - i) % 64)});
     SetDacEntry(0, {5, 0, 63});
