@@ -99,6 +99,24 @@ TEST_F(MksfxPreviewTest, APictureFileIsShownWithTheStubsRelease) {
   EXPECT_EQ(text(47, 18, 31), "hit a key to start unpacking...");
 }
 
+// The documentation shows the default picture; a change to the picture must renew them.
+TEST_F(MksfxPreviewTest, TheDocumentationImagesShowTheCurrentDefaultPicture) {
+  const struct {
+    const char* state;
+    const char* image;
+  } images[] = {{"picture", "default-picture.png"}, {"done", "default-picture-done.png"}};
+  for (const auto& image : images) {
+    ToolRun run = Preview(DEFAULT_PICTURE, image.state, "DOC.PNG");
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    Png made = ReadPng(release_.Path("DOC.PNG").string());
+    Png committed = ReadPng(std::string(DOCS_IMAGES) + "/" + image.image);
+    EXPECT_EQ(made.width, committed.width);
+    EXPECT_EQ(made.height, committed.height);
+    EXPECT_TRUE(made.rgb == committed.rgb)
+        << image.image << " is out of date: make it again as docs/pictures.md says";
+  }
+}
+
 TEST_F(MksfxPreviewTest, RefusesWhatIsNeitherInstallerNorPicture) {
   release_.Write("NOTES.TXT", "just text");
   ToolRun run = Preview(release_.Path("NOTES.TXT").string(), "picture", "X.PNG");
