@@ -3,30 +3,13 @@
 #include "package/unpack.h"
 
 #include "installer/release_block.h"
-#include "package/relative_directory.h"
+#include "package/display_line.h"
 #include "package/word_decoder.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "screen/wait_any_key.h"
 
 namespace {
-
-constexpr uint8_t kDisplayLineLength = 78;
-using DisplayLine = FixedText<kDisplayLineLength>;
-
-DisplayLine DisplayLineOf(const FileEntry& entry, TextView destination) {
-  DisplayLine line;
-  Clear(line);
-  if (entry.kind == kFileEntry) {
-    Text relative = RelativeDirectory(destination, CurrentDirectory());
-    Append(line, relative);
-    Append(line, entry.name);
-  } else if (entry.kind == kDirectoryEntry) {
-    Append(line, entry.name);
-    Append(line, static_cast<uint8_t>('\\'));
-  }
-  return line;
-}
 
 // Every directory entry is made directly under the destination, then entered: the entries
 // after it land there.
@@ -86,7 +69,7 @@ void Unpack(TextView destination, UnpackObserver& observer) {
   for (int32_t i = 1; i <= release.entryCount; ++i) {
     const FileEntry& entry = EntryOf(release, i);
     // The line describes where the entry lands, so it is built before the entry's work.
-    DisplayLine line = DisplayLineOf(entry, destination);
+    DisplayLine line = DisplayLineOf(entry, destination, CurrentDirectory());
     observer.EntryStarting(i, line);
     if (entry.kind == kDirectoryEntry) {
       EnterDirectoryEntry(entry, destination);

@@ -4,7 +4,7 @@
 
 #include "installer/sequence_screens.h"
 #include "installer/startup.h"
-#include "package/relative_directory.h"
+#include "package/display_line.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/pc/machine.h"
@@ -43,20 +43,6 @@ Text ToText(const std::string& text) {
   return t;
 }
 
-// The line the engine builds for entry i, with the directory the entries before it entered.
-FixedText<kLogLineLength> DisplayLine(const FileEntry& entry, TextView current) {
-  FixedText<kLogLineLength> line;
-  Clear(line);
-  if (entry.kind == kFileEntry) {
-    Append(line, RelativeDirectory(ToText(kDestination), current));
-    Append(line, entry.name);
-  } else if (entry.kind == kDirectoryEntry) {
-    Append(line, entry.name);
-    Append(line, static_cast<uint8_t>('\\'));
-  }
-  return line;
-}
-
 // Raises the engine's events for entries 1..done, then starts entry done + 1 if there is one.
 void Unpacking(const ReleaseBlock& release, ProgressDisplay& display, int32_t done) {
   SavedBarPosition = kBarStart;
@@ -64,7 +50,7 @@ void Unpacking(const ReleaseBlock& release, ProgressDisplay& display, int32_t do
   std::string current = kDestination;
   for (int32_t i = 1; i <= release.entryCount && i <= done + 1; ++i) {
     const FileEntry& entry = EntryOf(release, i);
-    display.EntryStarting(i, DisplayLine(entry, ToText(current)));
+    display.EntryStarting(i, DisplayLineOf(entry, ToText(kDestination), ToText(current)));
     if (i > done) return;
     if (entry.kind == kDirectoryEntry)
       current = std::string(kDestination) + "\\" +

@@ -27,7 +27,16 @@ class MksfxFromTest : public ::testing::Test {
     folder_.Write("REL/ADOCS/a.txt", "a\r\n");
     fs::create_directories(folder_.Path("REL/EMPTY"));
     // The newest file decides the release's date and time.
-    newest_ = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    // 5 March 2024, 14:07 local time.
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 14;
+    local.tm_min = 7;
+    local.tm_isdst = -1;
+    newest_ =
+        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(mktime(&local)));
     for (const char* f : {"REL/viewer.exe", "REL/File_Id.Diz", "REL/ZDOCS/read.me",
                           "REL/ADOCS/b.txt", "REL/ADOCS/a.txt"})
       fs::last_write_time(folder_.Path(f), newest_ - std::chrono::hours(3));
@@ -42,17 +51,6 @@ class MksfxFromTest : public ::testing::Test {
     return RunTool(argv);
   }
 
-  std::string LocalNewest(const char* format) {
-    auto system = std::chrono::file_clock::to_sys(newest_);
-    std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, format, &local);
-    return text;
-  }
-
   TempFolder folder_;
   fs::file_time_type newest_;
 };
@@ -65,8 +63,8 @@ TEST_F(MksfxFromTest, FilesInNameOrderThenEachFolderWithItsFiles) {
   ASSERT_EQ(list.exitCode, 0) << list.standardError;
   const std::string& json = list.standardOutput;
   EXPECT_THAT(json, HasSubstr("\"releaser\": \"FOLDER\""));
-  EXPECT_THAT(json, HasSubstr("\"date\": \"" + LocalNewest("%d-%m-%y") + "\""));
-  EXPECT_THAT(json, HasSubstr("\"time\": \"" + LocalNewest("%H:%M") + "\""));
+  EXPECT_THAT(json, HasSubstr("\"date\": \"05-03-24\""));
+  EXPECT_THAT(json, HasSubstr("\"time\": \"14:07\""));
   EXPECT_THAT(json, HasSubstr("\"viewer\": \"\\\\VIEWER.EXE\""));  // the only program
   EXPECT_THAT(json, HasSubstr("\"bar_step\": 3,"));                // 25 / 8 entries
   std::vector<std::string> order;
