@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "installer/release_block.h"
+#include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/release_block_io.h"
 #include "tools/sha256.h"
@@ -28,17 +29,6 @@ const std::vector<SourceFile> kThisBuild = {
     {"-TORVEN-.---", "files/torven.txt", 15},    {"FILE_ID.DIZ", "files/file_id.diz", 559},
     {"FILE_ID.PCB", "files/file_id.pcb", 718},   {"FILE_ID.ANS", "files/file_id.ans", 647},
     {"TRV-APP.EXE", "files/trv-app.exe", 25099}, {"TRV-INFO.EXE", "files/trv-info.exe", 18245}};
-
-// Bytes of a source, different for every file and position.
-std::string Content(size_t bytes, unsigned seed) {
-  std::string text(bytes, '\0');
-  uint32_t state = seed * 2246822519u + 1;
-  for (char& c : text) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 23);
-  }
-  return text;
-}
 
 // A manifest's text: the release values, extra top-level lines, then the entry tables.
 struct ManifestValues {
@@ -72,7 +62,7 @@ class MksfxBuildTest : public ::testing::Test {
     ASSERT_FALSE(stub_.empty());
     unsigned seed = 1;
     for (const SourceFile& f : kThisBuild) {
-      std::string bytes = Content(f.bytes, seed++);
+      std::string bytes = SampleBytes(f.bytes, seed++);
       folder_.Write(f.source, bytes);
       thisBuildsPackage_ += bytes;
       thisBuild_.entries.push_back(FileEntryToml(f.name, f.source));

@@ -27,16 +27,8 @@ std::map<std::string, std::string> TreeOf(const fs::path& root) {
   return tree;
 }
 
-class MksfxExtractTest : public ::testing::Test {
+class MksfxExtractTest : public MixedReleaseTest {
  protected:
-  void SetUp() override {
-    WriteRelease(release_, MixedRelease());
-    ToolRun build = BuildRelease(release_);
-    ASSERT_EQ(build.exitCode, 0) << build.standardError;
-  }
-  std::string Installer() const { return release_.Path("INSTALL.EXE").string(); }
-
-  TempFolder release_;
   TempFolder work_;
 };
 

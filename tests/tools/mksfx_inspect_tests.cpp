@@ -16,17 +16,14 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-class MksfxInspectTest : public ::testing::Test {
+class MksfxInspectTest : public MixedReleaseTest {
  protected:
   void SetUp() override {
-    WriteRelease(folder_, MixedRelease());
-    ToolRun build = BuildRelease(folder_);
-    ASSERT_EQ(build.exitCode, 0) << build.standardError;
-    installer_ = folder_.Read("INSTALL.EXE");
+    MixedReleaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    installer_ = release_.Read("INSTALL.EXE");
     stubBytes_ = TempFolder::ReadFileBytes(SFX_STUB).size();
   }
-
-  std::string Installer() const { return folder_.Path("INSTALL.EXE").string(); }
 
   // The installer with its block changed by edit, written as DAMAGED.EXE.
   std::string WithBlock(const std::function<void(BlockContents&)>& edit) {
@@ -38,7 +35,6 @@ class MksfxInspectTest : public ::testing::Test {
     return std::string(bytes.begin(), bytes.end());
   }
 
-  TempFolder folder_;
   std::string installer_;
   size_t stubBytes_ = 0;
 };
@@ -96,8 +92,8 @@ TEST_F(MksfxInspectTest, ListShowsTheTableForPeople) {
 }
 
 TEST_F(MksfxInspectTest, ListRefusesAFileWithoutABlock) {
-  folder_.Write("plain.txt", "no block here");
-  ToolRun run = RunTool({MKSFX, "list", folder_.Path("plain.txt").string()});
+  release_.Write("plain.txt", "no block here");
+  ToolRun run = RunTool({MKSFX, "list", release_.Path("plain.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_THAT(run.standardError, HasSubstr("holds no release block"));
 }
@@ -160,8 +156,8 @@ TEST_F(MksfxInspectTest, VerifyNamesEachKindOfDamage) {
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
-    folder_.Write("DAMAGED.EXE", d.make());
-    const std::string path = folder_.Path("DAMAGED.EXE").string();
+    release_.Write("DAMAGED.EXE", d.make());
+    const std::string path = release_.Path("DAMAGED.EXE").string();
 
     ToolRun run = RunTool({MKSFX, "verify", path});
 

@@ -53,19 +53,11 @@ Rgb MarkerPixel(const Png& png, int column, int row) {
   return png.Pixel((column - 1) * 8 + 3, (row - 1) * 16 + 7);
 }
 
-class MksfxPreviewTest : public ::testing::Test {
+class MksfxPreviewTest : public MixedReleaseTest {
  protected:
-  void SetUp() override {
-    WriteRelease(release_, MixedRelease());
-    ToolRun build = BuildRelease(release_);
-    ASSERT_EQ(build.exitCode, 0) << build.standardError;
-  }
-  std::string Installer() const { return release_.Path("INSTALL.EXE").string(); }
   ToolRun Preview(const std::string& input, const std::string& state, const std::string& out) {
     return RunTool({MKSFX, "preview", input, "-o", release_.Path(out).string(), "--state", state});
   }
-
-  TempFolder release_;
 };
 
 TEST_F(MksfxPreviewTest, APngOfTheScreenWithTheMarkersInTheirColours) {

@@ -65,3 +65,16 @@ inline ToolRun BuildRelease(const TempFolder& folder, const std::string& output 
   return RunTool(
       {MKSFX, "build", folder.Path("release.toml").string(), "-o", folder.Path(output).string()});
 }
+
+// Tests on the mixed release, written and built into release_ for each test.
+class MixedReleaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteRelease(release_, MixedRelease());
+    ToolRun build = BuildRelease(release_);
+    ASSERT_EQ(build.exitCode, 0) << build.standardError;
+  }
+  std::string Installer() const { return release_.Path("INSTALL.EXE").string(); }
+
+  TempFolder release_;
+};
