@@ -31,14 +31,6 @@ namespace {
 
 ReleaseBlock benchBlock;  // 8192 rows: far too big for the stack
 
-struct QuietObserver : UnpackObserver {
-  void Started() override {}
-  void EntryStarting(int32_t, TextView) override {}
-  void EntryDone(int32_t) override {}
-  void AllDone() override {}
-  void Finished() override {}
-};
-
 struct Options {
   int runs = 3;
   int64_t mebibytes = 64;
@@ -194,7 +186,7 @@ int main(int argc, char** argv) {
         return FreshDirectory(unpackOutput);
       },
       [&] {
-        QuietObserver observer;
+        NullUnpackObserver observer;
         Unpack(Lit("C:\\OUT-SFX"), observer);
         return !fs::exists(tempPackage);
       }));

@@ -21,3 +21,12 @@ struct UnpackObserver {
  protected:
   ~UnpackObserver() = default;
 };
+
+// An observer that shows nothing, for unpacking without a screen.
+struct NullUnpackObserver final : UnpackObserver {
+  void Started() override {}
+  void EntryStarting(int32_t, TextView) override {}
+  void EntryDone(int32_t) override {}
+  void AllDone() override {}
+  void Finished() override {}
+};

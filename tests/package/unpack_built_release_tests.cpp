@@ -20,14 +20,6 @@ namespace {
 
 ReleaseBlock builtBlock;  // read back from the built installer; too big for the stack
 
-struct QuietObserver : UnpackObserver {
-  void Started() override {}
-  void EntryStarting(int32_t, TextView) override {}
-  void EntryDone(int32_t) override {}
-  void AllDone() override {}
-  void Finished() override {}
-};
-
 std::string EveryByteValue(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7) & 0xFF);
@@ -106,7 +98,7 @@ TEST(UnpackBuiltReleaseTest, InstallsEveryFileAsItWasPacked) {
   ChildResult result = RunInChild([] {
     SeparatePackage(builtBlock.stubImageSize);
     CheckIndex();
-    QuietObserver observer;
+    NullUnpackObserver observer;
     Unpack(Lit("C:\\DEST"), observer);
   });
   ASSERT_EQ(result.exitCode, 0) << result.standardOutput;
