@@ -127,13 +127,9 @@ PtyTerminal::~PtyTerminal() {
   if (vterm_ != nullptr) vterm_free(vterm_);
 }
 
-bool PtyTerminal::Start(const std::vector<std::string>& argv, const PtyOptions& options) {
-  if (pid_ > 0 || argv.empty()) {
-    error_ = pid_ > 0 ? "already started" : "no program";
-    return false;
-  }
-  columns_ = options.columns;
-  rows_ = options.rows;
+void PtyTerminal::OpenScreen(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   screen_ = vterm_obtain_screen(vterm_);
@@ -146,6 +142,19 @@ bool PtyTerminal::Start(const std::vector<std::string>& argv, const PtyOptions& 
   vterm_screen_reset(screen_, 1);
   // Answers to terminal queries and the keys the test presses go to the program.
   vterm_output_set_callback(vterm_, WriteToMaster, &master_);
+}
+
+void PtyTerminal::Replay(const std::string& output, int columns, int rows) {
+  if (vterm_ == nullptr) OpenScreen(columns, rows);
+  Feed(output.data(), output.size());
+}
+
+bool PtyTerminal::Start(const std::vector<std::string>& argv, const PtyOptions& options) {
+  if (pid_ > 0 || argv.empty()) {
+    error_ = pid_ > 0 ? "already started" : "no program";
+    return false;
+  }
+  OpenScreen(options.columns, options.rows);
 
   int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, report[2] = {-1, -1};
   if (options.captureOutput && (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)) {

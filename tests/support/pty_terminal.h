@@ -89,6 +89,9 @@ class PtyTerminal {
 
   // Starts argv[0] (a path) as the session leader of a new terminal. False with Error().
   bool Start(const std::vector<std::string>& argv, const PtyOptions& options = {});
+  // Shows output recorded earlier (e.g. a prefix of another run's Received()), with no
+  // program: the screen as it stood at that point, before later frames changed it.
+  void Replay(const std::string& output, int columns = 80, int rows = 25);
   const std::string& Error() const { return error_; }
   pid_t Pid() const { return pid_; }
 
@@ -134,6 +137,7 @@ class PtyTerminal {
   void NoteProperty(int property, int value);
 
  private:
+  void OpenScreen(int columns, int rows);
   void Feed(const char* bytes, size_t count);
   bool ReadAvailable(int timeoutMs);
   void DrainPipes();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
-#include "tests/tools/screen_replay.h"
 #include "tests/tools/tool_runner.h"
 
 namespace {
@@ -22,16 +21,27 @@ constexpr Colour kGreen = {0, 170, 0};
 constexpr Colour kLightGreen = {85, 255, 85};
 
 // 'B' where a row shows light green, 'n' where green, '?' elsewhere.
-std::string Highlights(const ScreenReplay& screen, int row, size_t length) {
+std::string Highlights(const PtyTerminal& screen, int row, size_t length) {
   std::string marks;
   for (size_t i = 0; i < length; ++i) {
-    ReplayedCell cell = screen.Cell(static_cast<int>(i + 1), row);
+    Rgb cell = screen.Cell(static_cast<int>(i + 1), row).foreground;
     auto is = [&](Colour c) {
       return cell.red == c.red && cell.green == c.green && cell.blue == c.blue;
     };
     marks.push_back(is(kLightGreen) ? 'B' : is(kGreen) ? 'n' : '?');
   }
   return marks;
+}
+
+// What the program wrote up to the end of the first `until`; by default up to its leaving
+// the alternate screen at the end, so the replay shows the screen it last drew.
+std::string ShownUntil(const std::string& received, const std::string& until = "") {
+  size_t end = received.rfind("\x1b[?1049l");
+  if (!until.empty()) {
+    size_t at = received.find(until);
+    end = at == std::string::npos ? received.size() : at + until.size();
+  }
+  return received.substr(0, end);
 }
 
 class InstallerRunTest : public ::testing::Test {
@@ -87,7 +97,8 @@ TEST_F(InstallerRunTest, SeparatesThePackageAndReportsBothPhases) {
   EXPECT_EQ(terminal.RowText(2), kFirstLine);
   EXPECT_EQ(terminal.RowText(3), kSecondLine);
   // Their colours as first drawn, before the fade dims them.
-  ScreenReplay screen(terminal.Received(), "ead...");
+  PtyTerminal screen;
+  screen.Replay(ShownUntil(terminal.Received(), "ead..."));
   EXPECT_EQ(Highlights(screen, 2, kFirstLine.size()),
             "BnnnnnnnnnBnnnnnnnnnnnnBnnnnnnnBnnnnnnnBnnnnBnnnnnnnnnnnn");
   EXPECT_EQ(Highlights(screen, 3, kSecondLine.size()), "BnnnnBnnnnnnnnnnBnnnnnBnnnnnn");
@@ -106,7 +117,8 @@ TEST_F(InstallerRunTest, TheBareStubEndsQuietlyAfterTheFirstLine) {
   EXPECT_EQ(terminal.StandardOutput(), "");
   EXPECT_TRUE(run_.Exists("TEMPINST.TRV"));
   EXPECT_EQ(run_.Read("TEMPINST.TRV"), "");
-  ScreenReplay screen(terminal.Received());
+  PtyTerminal screen;
+  screen.Replay(ShownUntil(terminal.Received()));
   EXPECT_EQ(screen.RowText(2), kFirstLine);
   EXPECT_EQ(screen.RowText(3), "");
 }
@@ -125,7 +137,8 @@ TEST_F(InstallerRunTest, ATruncatedInstallerEndsWithAShortRead) {
   EXPECT_THAT(terminal.StandardOutput(),
               testing::MatchesRegex("Runtime error 100 at package/separation\\.cpp:[0-9]+\\.\n"));
   EXPECT_EQ(run_.Read("TEMPINST.TRV"), package_.substr(0, package_.size() - 1000));
-  ScreenReplay screen(terminal.Received());
+  PtyTerminal screen;
+  screen.Replay(ShownUntil(terminal.Received()));
   EXPECT_EQ(screen.RowText(2), kFirstLine);
   EXPECT_EQ(screen.RowText(3), "");  // "file allocation index read..." never appears
 }
