@@ -11,8 +11,7 @@ Rgb8 TextColourRgb(uint8_t colour) {
     return d;
   }();
   const uint8_t* rgb = dac.rgb[DacEntryOfTextColour(colour & 0x0F)];
-  auto eight = [](uint8_t six) { return static_cast<uint8_t>((six * 255 + 31) / 63); };
-  return Rgb8{eight(rgb[0]), eight(rgb[1]), eight(rgb[2])};
+  return Rgb8{DacToEightBits(rgb[0]), DacToEightBits(rgb[1]), DacToEightBits(rgb[2])};
 }
 
 RgbImage RenderTextScreen(const TextScreen& screen, const CodePageFont& font) {

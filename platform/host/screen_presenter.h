@@ -19,11 +19,6 @@ struct ShownCell {
   bool operator==(const ShownCell&) const = default;
 };
 
-// 6-bit DAC component to 8 bits: round(v * 255 / 63).
-constexpr uint8_t DacToEightBits(uint8_t v) {
-  return static_cast<uint8_t>((v * 85 + 10) / 21);
-}
-
 class ScreenPresenter {
  public:
   // Forgets what the terminal shows: the next frame clears it and draws everything.

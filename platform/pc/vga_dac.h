@@ -21,6 +21,11 @@ void DacSetWriteIndex(VgaDac& dac, uint8_t index);   // port 3C8h
 uint8_t DacReadData(VgaDac& dac);                    // port 3C9h read
 void DacWriteData(VgaDac& dac, uint8_t value);       // port 3C9h write (low 6 bits)
 
+// A 6-bit DAC component as an 8-bit colour value: round(v * 255 / 63).
+constexpr uint8_t DacToEightBits(uint8_t v) {
+  return static_cast<uint8_t>((v * 85 + 10) / 21);
+}
+
 // Text colour 0..15 through the attribute controller's power-on palette registers:
 // 0-5 stay, 6 is entry 20, 7 stays, 8-15 are entries 56-63.
 uint8_t DacEntryOfTextColour(uint8_t colour);
