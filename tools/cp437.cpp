@@ -1,4 +1,4 @@
-// The code page 437 table and the UTF-8 conversion into it.
+// The builder's texts between UTF-8 and code page 437.
 #include "tools/cp437.h"
 
 #include <cstdio>
@@ -6,33 +6,6 @@
 #include "platform/charset/cp437.h"
 
 namespace {
-
-// Decodes one UTF-8 character at text[pos], moving pos past it; false when malformed.
-bool NextCodePoint(std::string_view text, size_t& pos, char32_t& cp) {
-  static constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};  // no overlong forms
-  unsigned char lead = static_cast<unsigned char>(text[pos]);
-  size_t extra = 0;
-  if (lead < 0x80)
-    extra = 0;
-  else if ((lead & 0xE0) == 0xC0)
-    extra = 1;
-  else if ((lead & 0xF0) == 0xE0)
-    extra = 2;
-  else if ((lead & 0xF8) == 0xF0)
-    extra = 3;
-  else
-    return false;
-  if (text.size() - pos <= extra) return false;
-  cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (size_t i = 1; i <= extra; ++i) {
-    unsigned char next = static_cast<unsigned char>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < kSmallest[extra] || cp > 0x10FFFF) return false;
-  pos += extra + 1;
-  return true;
-}
 
 std::string CodeName(char32_t cp) {
   char name[16];
@@ -47,7 +20,7 @@ Result<std::string> Utf8ToCp437(std::string_view utf8) {
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp = 0;
-    if (!NextCodePoint(utf8, pos, cp)) return Fail("is not valid UTF-8");
+    if (!NextUtf8CodePoint(utf8, pos, cp)) return Fail("is not valid UTF-8");
     if (cp < 0x20 || cp == 0x7F) return Fail("holds the control character " + CodeName(cp));
     int found = -1;
     // Codes below 32 are left out: the console treats some of them as controls.

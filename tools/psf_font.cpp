@@ -48,20 +48,21 @@ uint32_t Load32(const std::vector<uint8_t>& b, size_t at) {
 
 // A PSF 2 table entry: UTF-8 characters, sequences after 0xFE (skipped), 0xFF at the end.
 void ReadPsf2Table(const std::vector<uint8_t>& b, size_t at, RawFont& font) {
+  const std::string_view table(reinterpret_cast<const char*>(b.data()), b.size());
   for (uint32_t glyph = 0; glyph < font.glyphs && at < b.size(); ++glyph) {
     bool inSequence = false;
     while (at < b.size() && b[at] != 0xFF) {
-      uint8_t lead = b[at];
-      if (lead == 0xFE) {
+      if (b[at] == 0xFE) {
         inSequence = true;
         ++at;
         continue;
       }
-      size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : 3;
-      char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-      for (size_t k = 1; k <= extra && at + k < b.size(); ++k) cp = (cp << 6) | (b[at + k] & 0x3F);
+      char32_t cp = 0;
+      if (!NextUtf8CodePoint(table, at, cp)) {
+        ++at;  // not a character: step over the byte
+        continue;
+      }
       if (!inSequence) font.glyphOf.emplace(cp, glyph);
-      at += extra + 1;
     }
     ++at;
   }

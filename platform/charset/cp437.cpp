@@ -73,3 +73,29 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+bool NextUtf8CodePoint(std::string_view text, size_t& pos, char32_t& cp) {
+  static constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};  // no overlong forms
+  unsigned char lead = static_cast<unsigned char>(text[pos]);
+  size_t extra = 0;
+  if (lead < 0x80)
+    extra = 0;
+  else if ((lead & 0xE0) == 0xC0)
+    extra = 1;
+  else if ((lead & 0xF0) == 0xE0)
+    extra = 2;
+  else if ((lead & 0xF8) == 0xF0)
+    extra = 3;
+  else
+    return false;
+  if (text.size() - pos <= extra) return false;
+  cp = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (size_t i = 1; i <= extra; ++i) {
+    unsigned char next = static_cast<unsigned char>(text[pos + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < kSmallest[extra] || cp > 0x10FFFF) return false;
+  pos += extra + 1;
+  return true;
+}
