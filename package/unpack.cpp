@@ -19,32 +19,10 @@ void EnterDirectoryEntry(const FileEntry& entry, TextView destination) {
   ChangeDirectory(entry.name);
 }
 
-// count bytes from the package into the file, as ReadByte then WriteByte for each one; while
-// both buffers allow it, a whole run moves from one buffer to the other at once.
-void CopyBytes(ByteStream& from, ByteStream& to, int32_t count) {
-  while (count > 0) {
-    if (from.mode == StreamMode::kReading && to.mode == StreamMode::kWriting &&
-        from.next < from.fill && to.fill < kByteStreamBufferSize) {
-      uint32_t run = static_cast<uint32_t>(from.fill - from.next);
-      const uint32_t room = kByteStreamBufferSize - to.fill;
-      if (room < run) run = room;
-      if (static_cast<uint32_t>(count) < run) run = static_cast<uint32_t>(count);
-      for (uint32_t k = 0; k < run; ++k) to.buffer[to.fill + k] = from.buffer[from.next + k];
-      from.next = static_cast<uint8_t>(from.next + run);
-      to.fill = static_cast<uint8_t>(to.fill + run);
-      count -= static_cast<int32_t>(run);
-    } else {
-      // An empty or full buffer, or the end of the package: the stream functions decide.
-      WriteByte(to, ReadByte(from));
-      --count;
-    }
-  }
-}
-
 void WriteFileEntry(const FileEntry& entry, ByteStream& package) {
   ByteStream file;
   CreateByteStream(file, entry.name);
-  CopyBytes(package, file, entry.size);  // a size of 0 or less writes nothing
+  CopyStreamBytes(package, file, entry.size);  // a size of 0 or less writes nothing
   CloseByteStream(file);
 
   const uint8_t length = entry.name.length;

@@ -42,9 +42,9 @@ enum class StreamMode : uint8_t { kClosed, kReading, kWriting };
 struct ByteStream {
   int32_t handle;
   StreamMode mode;
-  uint8_t next;   // index of the next byte in buffer
-  uint8_t fill;   // bytes valid in buffer (reading) or waiting to be written (writing)
-  bool ended;     // reading: the file has no more bytes
+  uint8_t next;  // index of the next byte in buffer
+  uint8_t fill;  // bytes valid in buffer (reading) or waiting to be written (writing)
+  bool ended;    // reading: the file has no more bytes
   uint8_t buffer[kByteStreamBufferSize];
 };
 
@@ -73,6 +73,11 @@ inline void WriteByte(ByteStream& stream, uint8_t byte, CallSite at = CallSite::
   }
   WriteByteFlush(stream, byte, at);
 }
+
+// count bytes from one stream to the other, exactly as count times WriteByte(to,
+// ReadByte(from)); a count of 0 or less copies nothing.
+void CopyStreamBytes(ByteStream& from, ByteStream& to, int32_t count,
+                     CallSite at = CallSite::Here());
 
 // Deletes a closed file.
 void EraseFile(TextView name, CallSite at = CallSite::Here());

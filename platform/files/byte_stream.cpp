@@ -74,3 +74,24 @@ void CloseByteStream(ByteStream& stream, CallSite at) {
   else
     ReleaseHandle(handle);
 }
+
+// While both buffers allow it, a whole run moves from one buffer to the other at once.
+void CopyStreamBytes(ByteStream& from, ByteStream& to, int32_t count, CallSite at) {
+  while (count > 0) {
+    if (from.mode == StreamMode::kReading && to.mode == StreamMode::kWriting &&
+        from.next < from.fill && to.fill < kByteStreamBufferSize) {
+      uint32_t run = static_cast<uint32_t>(from.fill - from.next);
+      const uint32_t room = kByteStreamBufferSize - to.fill;
+      if (room < run) run = room;
+      if (static_cast<uint32_t>(count) < run) run = static_cast<uint32_t>(count);
+      for (uint32_t k = 0; k < run; ++k) to.buffer[to.fill + k] = from.buffer[from.next + k];
+      from.next = static_cast<uint8_t>(from.next + run);
+      to.fill = static_cast<uint8_t>(to.fill + run);
+      count -= static_cast<int32_t>(run);
+    } else {
+      // An empty or full buffer, or the end of the source: the stream functions decide.
+      WriteByte(to, ReadByte(from, at), at);
+      --count;
+    }
+  }
+}
