@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "installer/release_block.h"
+#include "platform/charset/host_text.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/picture_check.h"
@@ -102,8 +103,7 @@ void CheckTexts(const InstallerFile& f, const std::vector<RuleEntry>& rows,
   field.length = kReleaserFieldLength;
   std::copy(b.releaserField.begin(), b.releaserField.end(), field.chars);
   FixedText<kReleaserFieldLength> releaser = ReleaserName(field);
-  if (!Showable(std::string(reinterpret_cast<const char*>(releaser.chars), releaser.length)))
-    problems.push_back("the releaser holds a control character");
+  if (!Showable(HostString(releaser))) problems.push_back("the releaser holds a control character");
   const struct {
     const char* key;
     const char* prefix;

@@ -5,6 +5,7 @@
 #include "installer/sequence_screens.h"
 #include "installer/startup.h"
 #include "package/display_line.h"
+#include "platform/charset/host_text.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/pc/machine.h"
@@ -36,13 +37,6 @@ void Information(const ReleaseBlock& release) {
   ShowReleaseInformation(release);
 }
 
-Text ToText(const std::string& text) {
-  Text t;
-  Clear(t);
-  for (char c : text) Append(t, static_cast<uint8_t>(c));
-  return t;
-}
-
 // Raises the engine's events for entries 1..done, then starts entry done + 1 if there is one.
 void Unpacking(const ReleaseBlock& release, ProgressDisplay& display, int32_t done) {
   SavedBarPosition = kBarStart;
@@ -50,11 +44,10 @@ void Unpacking(const ReleaseBlock& release, ProgressDisplay& display, int32_t do
   std::string current = kDestination;
   for (int32_t i = 1; i <= release.entryCount && i <= done + 1; ++i) {
     const FileEntry& entry = EntryOf(release, i);
-    display.EntryStarting(i, DisplayLineOf(entry, ToText(kDestination), ToText(current)));
+    display.EntryStarting(i, DisplayLineOf(entry, TextOf(kDestination), TextOf(current)));
     if (i > done) return;
     if (entry.kind == kDirectoryEntry)
-      current = std::string(kDestination) + "\\" +
-                std::string(reinterpret_cast<const char*>(entry.name.chars), entry.name.length);
+      current = std::string(kDestination) + "\\" + HostString(entry.name);
     display.EntryDone(i);
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "installer/release_block.h"
+#include "platform/charset/host_text.h"
 #include "tools/cp437.h"
 #include "tools/installer_build.h"
 #include "tools/sha256.h"
@@ -18,7 +19,7 @@ std::string ReleaserOf(const BlockContents& block) {
   field.length = kReleaserFieldLength;
   for (uint8_t i = 0; i < kReleaserFieldLength; ++i) field.chars[i] = block.releaserField[i];
   FixedText<kReleaserFieldLength> name = ReleaserName(field);
-  return std::string(reinterpret_cast<const char*>(name.chars), name.length);
+  return HostString(name);
 }
 
 // The shortest decimal that reads back as the same double.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/charset/host_text.h"
 #include "platform/pc/machine.h"
 #include "platform/process.h"
 
@@ -64,8 +65,5 @@ const char* BackendDriveRoot() {
 }
 
 Text OwnExecutablePath() {
-  Text path;
-  Clear(path);
-  for (char c : ownExecutablePath) Append(path, static_cast<uint8_t>(c));
-  return path;
+  return TextOf(ownExecutablePath);
 }

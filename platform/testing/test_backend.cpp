@@ -2,6 +2,7 @@
 // move, a keyboard that tests fill, and an idle hook that runs while the program waits.
 #include <cstdio>
 
+#include "platform/charset/host_text.h"
 #include "platform/io_check.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/retrace.h"
@@ -108,10 +109,7 @@ void TestSetOwnExecutablePath(const std::string& dosPath) {
 }
 
 Text OwnExecutablePath() {
-  Text path;
-  Clear(path);
-  for (char c : TheTestBackend.ownExecutablePath) Append(path, static_cast<uint8_t>(c));
-  return path;
+  return TextOf(TheTestBackend.ownExecutablePath);
 }
 
 uint64_t BackendNowNs() {

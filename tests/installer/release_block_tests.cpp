@@ -5,6 +5,7 @@
 #include <string>
 
 #include "installer/release_block.h"
+#include "platform/charset/host_text.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ FixedText<kReleaserFieldLength> Field(const std::string& codes, uint8_t length =
   for (unsigned i = 0; i < kReleaserFieldLength; ++i)
     field.chars[i] = static_cast<uint8_t>(i < codes.size() ? codes[i] : 1);
   return field;
-}
-
-std::string Shown(const FixedText<kReleaserFieldLength>& name) {
-  return std::string(reinterpret_cast<const char*>(name.chars), name.length);
 }
 
 TEST(ReleaserNameTest, DecodesTheStoredCodes) {
@@ -40,7 +37,7 @@ TEST(ReleaserNameTest, DecodesTheStoredCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Shown(ReleaserName(c.field)), c.name);
+    EXPECT_EQ(HostString(ReleaserName(c.field)), c.name);
   }
 }
 
@@ -57,9 +54,9 @@ TEST(ReleaserNameTest, EncodedNamesDecodeBack) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     TextView view{reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint8_t>(name.size())};
-    EXPECT_EQ(Shown(ReleaserName(EncodeReleaserField(view))), name);
+    EXPECT_EQ(HostString(ReleaserName(EncodeReleaserField(view))), name);
   }
-  EXPECT_EQ(Shown(ReleaserName(EncodeReleaserField(Lit("ELEVEN CHARS")))), "ELEVEN CHA");
+  EXPECT_EQ(HostString(ReleaserName(EncodeReleaserField(Lit("ELEVEN CHARS")))), "ELEVEN CHA");
 }
 
 }  // namespace

@@ -11,16 +11,13 @@
 #include "installer/release_block.h"
 #include "package/relative_directory.h"
 #include "package/unpack.h"
+#include "platform/charset/host_text.h"
 #include "platform/directories.h"
 #include "platform/testing/test_machine.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
-
-std::string Str(TextView t) {
-  return std::string(reinterpret_cast<const char*>(t.chars), t.length);
-}
 
 // A release of the test's own: the table goes into a block in static storage (it is too big
 // for the stack) and the package bytes into TEMPINST.TRV in the start directory.
@@ -65,14 +62,14 @@ struct RecordingObserver : UnpackObserver {
 
   void Started() override { events.push_back("Started"); }
   void EntryStarting(int32_t i, TextView line) override {
-    events.push_back("EntryStarting " + std::to_string(i) + " " + Str(line));
+    events.push_back("EntryStarting " + std::to_string(i) + " " + HostString(line));
   }
   void EntryDone(int32_t i) override { events.push_back("EntryDone " + std::to_string(i)); }
   void AllDone() override { events.push_back("AllDone"); }
   void Finished() override {
     events.push_back("Finished");
     packageGoneAtFinish = !drive->Exists("START/TEMPINST.TRV");
-    directoryAtFinish = Str(CurrentDirectory());
+    directoryAtFinish = HostString(CurrentDirectory());
   }
 };
 
@@ -140,7 +137,7 @@ TEST_F(UnpackTest, EventsComeInTableOrderWithTheirLines) {
                 "EntryDone 4", "AllDone", "Finished"}));
   EXPECT_TRUE(observer.packageGoneAtFinish);
   EXPECT_EQ(observer.directoryAtFinish, "C:\\START");
-  EXPECT_EQ(Str(CurrentDirectory()), "C:\\START");
+  EXPECT_EQ(HostString(CurrentDirectory()), "C:\\START");
 }
 
 TEST_F(UnpackTest, DirectoryEntriesAreMadeDirectlyUnderTheDestination) {
@@ -366,7 +363,7 @@ TEST(RelativeDirectoryTest, IsTheCurrentDirectoryBelowTheDestination) {
       {"C:\\X", "C:\\DEST\\SUB", "C:\\DEST\\SUB\\"},  // not below: the whole path
   };
   for (const RelativeCase& c : cases) {
-    EXPECT_EQ(Str(RelativeDirectory(Lit(c.destination), Lit(c.current))), c.relative)
+    EXPECT_EQ(HostString(RelativeDirectory(Lit(c.destination), Lit(c.current))), c.relative)
         << c.destination << " / " << c.current;
   }
 }

@@ -4,16 +4,13 @@
 
 #include <string>
 
+#include "platform/charset/host_text.h"
 #include "platform/directories.h"
 #include "platform/io_check.h"
 #include "platform/posix/dos_wildcard.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
-
-std::string AsString(const Text& text) {
-  return std::string(reinterpret_cast<const char*>(text.chars), text.length);
-}
 
 using DosPaths = UncheckedDosTest;
 
@@ -45,7 +42,7 @@ TEST_F(DosPaths, ExpandPathWithDosCurrent) {
       {"d:stuff", "D:\\STUFF"},
       {"D:\\X\\..", "D:\\"},
   };
-  for (const Case& c : cases) EXPECT_EQ(AsString(ExpandPath(Lit(c.path))), c.expanded) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(HostString(ExpandPath(Lit(c.path))), c.expanded) << c.path;
 }
 
 TEST_F(DosPaths, ExpandPathKeeps255Characters) {
@@ -53,7 +50,7 @@ TEST_F(DosPaths, ExpandPathKeeps255Characters) {
   ChangeDirectory(Lit("DOS"));
   std::string name(250, 'a');
   Text expanded = ExpandPath(Lit(name.c_str()));
-  EXPECT_EQ(AsString(expanded), "C:\\DOS\\" + std::string(248, 'A'));
+  EXPECT_EQ(HostString(expanded), "C:\\DOS\\" + std::string(248, 'A'));
 }
 
 // The host's current directory can be far longer than the 64 characters DOS keeps: joined
@@ -64,15 +61,15 @@ TEST_F(DosPaths, ExpandPathUnderALongHostCurrentDirectory) {
   ChangeDirectory(Lit(("C:\\" + outer + "\\" + inner).c_str()));
   ASSERT_EQ(TakeIoError(), kIoOk);
   const std::string path = std::string(120, 'X') + "\\..\\..\\NEW";
-  EXPECT_EQ(AsString(ExpandPath(Lit(path.c_str()))), "C:\\" + outer + "\\NEW");
+  EXPECT_EQ(HostString(ExpandPath(Lit(path.c_str()))), "C:\\" + outer + "\\NEW");
 }
 
 TEST_F(DosPaths, CurrentDirectoryFromTheRoot) {
-  EXPECT_EQ(AsString(CurrentDirectory()), "C:\\");
+  EXPECT_EQ(HostString(CurrentDirectory()), "C:\\");
   drive.MakeDirectory("Games/sub");
   ChangeDirectory(Lit("GAMES\\SUB"));
   EXPECT_EQ(TakeIoError(), kIoOk);
-  EXPECT_EQ(AsString(CurrentDirectory()), "C:\\Games\\sub");  // names as the host has them
+  EXPECT_EQ(HostString(CurrentDirectory()), "C:\\Games\\sub");  // names as the host has them
 }
 
 // The shipped installer's drive C: is the host's own root.
@@ -83,7 +80,7 @@ TEST_F(DosPaths, HostRootAsDrive) {
   EXPECT_EQ(TakeIoError(), kIoOk);
   std::string below = drive.Root() + "/Sub";
   for (char& ch : below) ch = ch == '/' ? '\\' : ch;
-  EXPECT_EQ(AsString(CurrentDirectory()), "C:" + below);
+  EXPECT_EQ(HostString(CurrentDirectory()), "C:" + below);
 
   std::string upper = "C:" + below + "\\FILE.TXT";
   for (char& ch : upper) ch = static_cast<char>(UpCase(static_cast<uint8_t>(ch)));
@@ -118,7 +115,7 @@ TEST_F(DosPaths, ChangeDirectory) {
     ASSERT_EQ(TakeIoError(), kIoOk) << c.from;
     ChangeDirectory(Lit(c.path));
     EXPECT_EQ(TakeIoError(), c.code) << c.path;
-    EXPECT_EQ(AsString(CurrentDirectory()), c.after) << c.path;
+    EXPECT_EQ(HostString(CurrentDirectory()), c.after) << c.path;
   }
 }
 
@@ -156,7 +153,7 @@ TEST_F(DosPaths, DirectoryPathsLongerThan127CharactersAreKeptWhole) {
   ChangeDirectory(Lit(deep.c_str()));
   EXPECT_EQ(TakeIoError(), kIoOk);
   Text current = CurrentDirectory();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(current.chars), current.length), deep);
+  EXPECT_EQ(HostString(current), deep);
 }
 
 TEST_F(DosPaths, FindEntryCodes) {

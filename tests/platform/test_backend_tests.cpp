@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/charset/host_text.h"
 #include "platform/console.h"
 #include "platform/io_check.h"
 #include "platform/pc/machine.h"
@@ -191,8 +192,7 @@ TEST_F(TestBackendTest, OwnPathAndDriveRootAreWhatTheTestSet) {
   TestSetOwnExecutablePath("C:\\GAMES\\INSTALL.EXE");
   TestSetDriveRoot("/tmp/drive-c");
   Text path = OwnExecutablePath();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(path.chars), path.length),
-            "C:\\GAMES\\INSTALL.EXE");
+  EXPECT_EQ(HostString(path), "C:\\GAMES\\INSTALL.EXE");
   EXPECT_STREQ(BackendDriveRoot(), "/tmp/drive-c");
 }
 

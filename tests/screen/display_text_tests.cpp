@@ -3,15 +3,12 @@
 
 #include <string>
 
+#include "platform/charset/host_text.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/test_machine.h"
 #include "screen/display_text.h"
 
 namespace {
-
-std::string Str(TextView t) {
-  return std::string(reinterpret_cast<const char*>(t.chars), t.length);
-}
 
 TextView View(const std::string& s) {
   return TextView{reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint8_t>(s.size())};
@@ -34,7 +31,7 @@ TEST(PadTrunc, FillsShortTextsAndCutsLongOnes) {
       {"", '#', 255, std::string(255, '#')},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Str(PadTrunc(View(c.text), c.fill, c.n)), c.result)
+    EXPECT_EQ(HostString(PadTrunc(View(c.text), c.fill, c.n)), c.result)
         << "\"" << c.text << "\" to " << int(c.n);
   }
 }
@@ -54,7 +51,7 @@ TEST(IntToText, DecimalDigitsWithMinusSign) {
       {2147483647, "2147483647"},
       {-2147483647 - 1, "-2147483648"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Str(IntToText(c.value)), c.text);
+  for (const Case& c : cases) EXPECT_EQ(HostString(IntToText(c.value)), c.text);
 }
 
 TEST(SetColors, SetsForegroundThenBackground) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset/host_text.h"
 #include "platform/key_codes.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/test_machine.h"
@@ -161,7 +162,7 @@ EditOutcome RunEdit(const FieldLayout& field, const ExitKeySet& exitKeys,
   out.exitKey = EditLine(field.column, field.row, field.width, 7, 15, 4, kFillChar, exitKeys, text);
   TestSetIdleHook(nullptr);
 
-  out.text.assign(reinterpret_cast<const char*>(text.chars), text.length);
+  out.text = HostString(text);
   out.stepsLeft = script.size() - next;
   return out;
 }
