@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,13 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
                     "one line per entry even when the output is no terminal");
   extract->add_flag("-q,--quiet", options->quiet, "no lines and no bar, even on a terminal");
   extract->callback([options, &exitCode] {
+    std::error_code error;
+    if (std::filesystem::exists(options->directory, error) &&
+        !std::filesystem::is_directory(options->directory, error)) {
+      std::fprintf(stderr, "mksfx extract: -C %s is no folder\n", options->directory.c_str());
+      exitCode = 1;
+      return;
+    }
     auto installer = ReadInstallerFile(options->installer);
     if (!installer.ok()) {
       std::fprintf(stderr, "mksfx extract: %s\n", installer.error().c_str());
