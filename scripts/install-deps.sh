@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev
+          libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev libssl-dev
           makeself zip unzip console-data  # console-data: the VGA font of mksfx preview
           g++-multilib dosbox)  # the DOS build (16-bit code) and its DOSBox scenarios
 missing=()
