@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   AddExtractCommand(app, exitCode);
   AddPreviewCommand(app, exitCode);
   AddPictureCommand(app, exitCode);
+  AddRecordCommand(app, exitCode);
 
   app.footer(footer);
   CLI11_PARSE(app, argc, argv);
