@@ -1,7 +1,10 @@
 // The 8.3 name rules.
 #include "tools/dos_name.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/charset/cp437.h"
 
 namespace {
 
@@ -13,6 +16,24 @@ bool IsNameChar(char c) {
 // Writing a file of one of these names would reach the device instead.
 constexpr const char* kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+
+// The character at text[pos] whole, as the user typed it: a UTF-8 character with its code
+// point, or a byte that is no UTF-8 by its value.
+std::string ShownCharacter(std::string_view text, size_t pos) {
+  char32_t cp = 0;
+  size_t end = pos;
+  char code[32];
+  if (!NextUtf8CodePoint(text, end, cp)) {
+    std::snprintf(code, sizeof code, "the byte 0x%02X", static_cast<unsigned char>(text[pos]));
+    return code;
+  }
+  std::string shown = "the character '" + std::string(text.substr(pos, end - pos)) + "'";
+  if (cp >= 0x80) {
+    std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(cp));
+    shown += code;
+  }
+  return shown;
+}
 
 }  // namespace
 
@@ -30,10 +51,12 @@ Result<std::string> DosName(std::string_view name) {
     return Fail("is not an MS-DOS 8.3 name: nothing after the dot");
   if (extension.size() > 3)
     return Fail("is not an MS-DOS 8.3 name: more than 3 characters after the dot");
-  for (char c : base + extension)
-    if (!IsNameChar(c))
-      return Fail(std::string("is not an MS-DOS 8.3 name: it holds the character '") + c + "'");
+  for (size_t i = 0; i < upper.size(); ++i)
+    if (i != dot && !IsNameChar(upper[i]))
+      return Fail("is not an MS-DOS 8.3 name: it holds " + ShownCharacter(name, i));
   for (const char* device : kDeviceNames)
-    if (base == device) return Fail("is the MS-DOS device name " + base);
+    if (base == device)
+      return Fail("is the MS-DOS device name " + base +
+                  ": a file of that name would reach the device, so the installer cannot write it");
   return upper;
 }

@@ -15,6 +15,7 @@
 
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
+#include "tools/input_file.h"
 #include "tools/installer_file.h"
 #include "tools/manifest.h"
 #include "tools/picture_check.h"
@@ -95,6 +96,8 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     const std::string where = EntryLabel(i + 1, m.name);
     BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
     if (m.kind != kDirectoryEntry) {
+      if (auto usable = CheckInputFile(m.source.string(), EmptyFile::kAccepted); !usable.ok())
+        return Fail(where + ": " + usable.error());
       std::error_code error;
       auto bytes = std::filesystem::file_size(m.source, error);
       if (error) return Fail(where + ": cannot read " + m.source.string() + ": " + error.message());
