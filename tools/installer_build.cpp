@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 
+#include "installer/release_table_check.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/input_file.h"
@@ -115,6 +116,23 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     }
     plan.block.entries.push_back(entry);
   }
+  // The stub runs this same check before it writes anything: a table it would refuse is
+  // never built.
+  std::vector<FileEntry> table(plan.block.entries.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const BlockEntry& e = plan.block.entries[i];
+    table[i].name.length = static_cast<uint8_t>(e.name.size());
+    std::memcpy(table[i].name.chars, e.name.data(), e.name.size());
+    table[i].packageOffset = e.packageOffset;
+    table[i].size = e.size;
+    table[i].kind = e.kind;
+  }
+  const TableCheck check = CheckReleaseTable(table.data(), static_cast<int32_t>(table.size()),
+                                             capacity, static_cast<int32_t>(offset));
+  if (check.fault != TableFault::kNone)
+    return Fail("the table would not pass the installer's own check (fault " +
+                std::to_string(static_cast<int>(check.fault)) + " at entry " +
+                std::to_string(check.entry) + ")");
   plan.rows = std::move(rows);
   return Ok();
 }
