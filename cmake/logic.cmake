@@ -4,8 +4,8 @@
 # Each logic folder's sources. The stub's entry points and the release block's data are not
 # here: each stub build compiles those on its own.
 set(SFX_LOGIC_SOURCES_installer
-    installer/release_block.cpp installer/sequence.cpp installer/sequence_screens.cpp
-    installer/startup.cpp)
+    installer/release_block.cpp installer/release_table_check.cpp installer/sequence.cpp
+    installer/sequence_screens.cpp installer/startup.cpp)
 set(SFX_LOGIC_SOURCES_package
     package/display_line.cpp package/relative_directory.cpp package/separation.cpp
     package/unpack.cpp package/word_decoder.cpp)

@@ -19,6 +19,7 @@
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/console.h"
+#include "platform/posix/host_calls.h"
 #include "tools/dos_name.h"
 #include "tools/engine_release.h"
 #include "tools/release_rules.h"
@@ -78,6 +79,8 @@ struct PipeObserver final : UnpackObserver {
                             int reportFd) {
   if (dup2(reportFd, STDOUT_FILENO) < 0) _exit(112);
   if (chdir((root + "/" + scratchName).c_str()) != 0) _exit(113);
+  // Every file operation from here on stays beneath the folder whatever links appear in it.
+  if (!HostConfineBeneath(root.c_str())) _exit(114);
   ToolSetDriveRoot(root);
   ToolSetOwnExecutablePath("C:\\" + scratchName + "\\" + kInstallerLink);
   ActiveRelease = &engineBlock;
@@ -240,10 +243,10 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer,
   if (mkdtemp(scratch.data()) == nullptr)
     return Fail("cannot make a scratch folder in " + root.string() + ": " + std::strerror(errno));
   auto cleanUp = [&] { fs::remove_all(scratch, error); };
-  // The engine opens its own file by a DOS path on drive C:; a link puts the installer there
-  // (a copy, on a file system without links).
+  // The engine opens its own file by a DOS path on drive C:, and follows no symbolic link
+  // there: a hard link puts the installer in the folder (a copy, across file systems).
   const fs::path inScratch = fs::path(scratch) / kInstallerLink;
-  if (symlink(installerPath.c_str(), inScratch.c_str()) != 0 &&
+  if (link(installerPath.c_str(), inScratch.c_str()) != 0 &&
       !fs::copy_file(installerPath, inScratch, error)) {
     cleanUp();
     return Fail("cannot put the installer into " + scratch + ": " + error.message());

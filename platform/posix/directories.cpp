@@ -26,7 +26,7 @@ void ChangeDirectory(TextView path, CallSite at) {
     if (path.length == 2) return;  // C: is the default drive already
   }
   HostPath directory = ResolveDosPath(path, kHostDirectoryPathLength);
-  if (chdir(directory.path.c_str()) != 0)
+  if (HostChangeDirectory(directory.path.c_str()) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
 }
 

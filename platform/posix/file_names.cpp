@@ -1,18 +1,15 @@
 // Erasing and renaming files by DOS name; a rename never replaces an existing file.
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/files.h"
 #include "platform/posix/dos_path.h"
+#include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
 
 void EraseFile(TextView name, CallSite at) {
   HostPath file = ResolveDosPath(name, kMaxFileNameLength);
   if (file.otherDrive) return IoFailed(kPathNotFound, at);
-  if (unlink(file.path.c_str()) != 0)
+  if (HostErase(file.path.c_str()) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
 }
 
@@ -24,10 +21,6 @@ void ChangeFileName(TextView oldName, TextView newName, CallSite at) {
   if (!to.parentFound) return IoFailed(kPathNotFound, at);
   // The new name matches existing names without case, as DOS would see them.
   if (to.leafFound) return IoFailed(kAccessDenied, at);
-  int result = renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
-  if (result != 0 && errno == EINVAL) {
-    // A file system without no-replace renames: the check above has to do.
-    result = rename(from.path.c_str(), to.path.c_str());
-  }
-  if (result != 0) IoFailed(DosCodeForHostError(errno, HostAction::kFile, to.parentFound), at);
+  if (HostRename(from.path.c_str(), to.path.c_str()) != 0)
+    IoFailed(DosCodeForHostError(errno, HostAction::kFile, to.parentFound), at);
 }

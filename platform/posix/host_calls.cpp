@@ -2,10 +2,12 @@
 #include "platform/posix/host_calls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -24,7 +26,82 @@ bool FaultFires(HostCall call) {
   return true;
 }
 
+// The folder every path is confined beneath, when one is set.
+int confinedFd = -1;
+std::string confinedFolder;
+
+// The path below the confining folder ("." for the folder itself); false (errno EXDEV)
+// for a path outside it.
+bool BelowFolder(const char* path, std::string& below) {
+  const std::string given = path;
+  const size_t n = confinedFolder.size();
+  if (given == confinedFolder) {
+    below = ".";
+    return true;
+  }
+  if (given.compare(0, n, confinedFolder) != 0 || given.size() <= n + 1 || given[n] != '/') {
+    errno = EXDEV;
+    return false;
+  }
+  below = given.substr(n + 1);
+  return true;
+}
+
+// A handle on the folder that holds the path's last component, reached from the confining
+// folder by one no-follow open per component; leaf gets that last component. -1 with errno.
+int OpenParentBeneath(const char* path, std::string& leaf) {
+  std::string below;
+  if (!BelowFolder(path, below)) return -1;
+  int at = confinedFd;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = below.find('/', start);
+    const std::string part =
+        below.substr(start, slash == std::string::npos ? slash : slash - start);
+    if (part.empty() || part == "..") {
+      if (at != confinedFd) close(at);
+      errno = EXDEV;
+      return -1;
+    }
+    if (slash == std::string::npos) {
+      leaf = part;
+      return at == confinedFd ? dup(confinedFd) : at;
+    }
+    int next = openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    if (at != confinedFd) close(at);
+    if (next < 0) {
+      errno = error;
+      return -1;
+    }
+    at = next;
+    start = slash + 1;
+  }
+}
+
+// Runs call(parent, leaf) beneath the confining folder.
+template <class Call>
+int AtParent(const char* path, Call call) {
+  std::string leaf;
+  int parent = OpenParentBeneath(path, leaf);
+  if (parent < 0) return -1;
+  int result = call(parent, leaf.c_str());
+  const int error = errno;
+  close(parent);
+  errno = error;
+  return result;
+}
+
 }  // namespace
+
+bool HostConfineBeneath(const char* folder) {
+  int fd = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (confinedFd >= 0) close(confinedFd);
+  confinedFd = fd;
+  confinedFolder = folder;
+  return true;
+}
 
 void InjectHostFault(HostCall call, int error, uint32_t times) {
   pendingFaults[static_cast<unsigned>(call)] = PendingFault{error, times};
@@ -37,6 +114,13 @@ void ClearHostFaults() {
 int HostOpen(const char* path, int flags, mode_t mode) {
   if (FaultFires(HostCall::kOpen)) return -1;
   int fd;
+  if (confinedFd >= 0)
+    return AtParent(path, [&](int parent, const char* leaf) {
+      int opened;
+      do opened = openat(parent, leaf, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+      while (opened < 0 && errno == EINTR);
+      return opened;
+    });
   do fd = open(path, flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
@@ -70,5 +154,44 @@ int HostClose(int fd) {
 
 int HostMakeDirectory(const char* path, mode_t mode) {
   if (FaultFires(HostCall::kMakeDirectory)) return -1;
+  if (confinedFd >= 0)
+    return AtParent(path,
+                    [&](int parent, const char* leaf) { return mkdirat(parent, leaf, mode); });
   return mkdir(path, mode);
+}
+
+int HostChangeDirectory(const char* path) {
+  if (confinedFd < 0) return chdir(path);
+  std::string below;
+  if (!BelowFolder(path, below)) return -1;
+  if (below == ".") return fchdir(confinedFd);
+  return AtParent(path, [](int parent, const char* leaf) {
+    int folder = openat(parent, leaf, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return -1;
+    int result = fchdir(folder);
+    const int error = errno;
+    close(folder);
+    errno = error;
+    return result;
+  });
+}
+
+int HostErase(const char* path) {
+  if (confinedFd < 0) return unlink(path);
+  return AtParent(path, [](int parent, const char* leaf) { return unlinkat(parent, leaf, 0); });
+}
+
+int HostRename(const char* from, const char* to) {
+  auto renameNoReplace = [](int fromAt, const char* fromLeaf, int toAt, const char* toLeaf) {
+    int result = renameat2(fromAt, fromLeaf, toAt, toLeaf, RENAME_NOREPLACE);
+    // A file system without no-replace renames: the caller's check has to do.
+    if (result != 0 && errno == EINVAL) result = renameat(fromAt, fromLeaf, toAt, toLeaf);
+    return result;
+  };
+  if (confinedFd < 0) return renameNoReplace(AT_FDCWD, from, AT_FDCWD, to);
+  return AtParent(from, [&](int fromParent, const char* fromLeaf) {
+    return AtParent(to, [&](int toParent, const char* toLeaf) {
+      return renameNoReplace(fromParent, fromLeaf, toParent, toLeaf);
+    });
+  });
 }

@@ -20,3 +20,14 @@ ssize_t HostRead(int fd, void* buffer, size_t size);
 ssize_t HostWrite(int fd, const void* buffer, size_t size);
 int HostClose(int fd);
 int HostMakeDirectory(const char* path, mode_t mode);
+int HostChangeDirectory(const char* path);
+int HostErase(const char* path);
+// Never replaces an existing entry where the file system can promise it.
+int HostRename(const char* from, const char* to);
+
+// From now on every call above that takes a path resolves it beneath folder (a canonical
+// absolute host path) one component at a time from a handle, never following a symbolic
+// link at any depth: a link met fails with ELOOP, a path outside folder with EXDEV. A link
+// that appears while the process runs cannot redirect it. False with errno when folder
+// cannot be opened.
+bool HostConfineBeneath(const char* folder);

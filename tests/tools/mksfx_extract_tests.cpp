@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "tests/support/pty_terminal.h"
 #include "tests/tools/release_folder.h"
@@ -147,6 +150,59 @@ TEST_F(MksfxExtractTest, NothingLandsOutsideTheFolder) {
     EXPECT_THAT(run.standardError, HasSubstr(c.message));
     EXPECT_FALSE(work_.Exists("outside.txt"));
     EXPECT_FALSE(work_.Exists("OUTSIDE.TXT"));
+  }
+}
+
+// A link planted in the folder while the engine is busy with a large entry: the engine
+// meets it later, when it writes the entry of that name, and must not follow it.
+TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
+  TempFolder release;
+  WriteRelease(release, {FileItem("BIG.BIN", SampleBytes(24 << 20, 4)),
+                         FileItem("LATE.TXT", "late bytes"), FileItem("VIEW.EXE", "viewer"),
+                         DirectoryItem("SUB"), FileItem("IN.TXT", "inner bytes")});
+  ASSERT_EQ(BuildRelease(release).exitCode, 0);
+  struct Case {
+    const char* link;     // the name planted in the folder
+    const char* target;   // where it points, outside the folder
+    bool targetIsFolder;  // a folder the release's directory entry would lead into
+  };
+  const Case cases[] = {{"LATE.TXT", "victim.txt", false}, {"SUB", "victim-folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    TempFolder work;
+    if (c.targetIsFolder)
+      fs::create_directories(work.Path(c.target));
+    else
+      work.Write(c.target, "precious");
+    fs::create_directories(work.Path("OUT"));
+    std::atomic<bool> planted = false, stop = false;
+    // Once the engine's scratch folder appears, the links were checked: plant it then.
+    std::thread watcher([&] {
+      while (!stop) {
+        for (const auto& entry : fs::directory_iterator(work.Path("OUT")))
+          if (entry.path().filename().string().rfind(".mksfx-", 0) == 0) {
+            std::error_code error;
+            fs::create_symlink(work.Path(c.target), work.Path("OUT") / c.link, error);
+            planted = !error;
+            return;
+          }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+
+    ToolRun run = RunTool(
+        {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()});
+    stop = true;
+    watcher.join();
+
+    ASSERT_TRUE(planted) << "the engine wrote " << c.link << " before the link was planted";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr("the installer's engine stopped with"));
+    if (c.targetIsFolder)
+      EXPECT_TRUE(work.List(c.target).empty());
+    else
+      EXPECT_EQ(work.Read(c.target), "precious");
+    EXPECT_TRUE(fs::is_symlink(work.Path("OUT") / c.link));  // left as it was found
   }
 }
 

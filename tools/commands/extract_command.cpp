@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -74,8 +75,10 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
   extract->footer(
       "Installs the same files and directories, word-encoded entries decoded, as running the "
       "installer with DIR as its destination, through the installer's own unpacking engine. "
-      "Nothing is written outside DIR: drive C: is DIR, and a symbolic link under a name the "
-      "release writes is refused. On a terminal, one line per entry and a progress bar; quiet "
+      "Nothing is written outside DIR: drive C: is DIR, a symbolic link under a name the "
+      "release writes is refused, and every path beneath DIR is opened one folder at a time "
+      "without following links, so a link that appears during the run redirects nothing. On a "
+      "terminal, one line per entry and a progress bar; quiet "
       "otherwise. A run-time error of the engine is reported as one line, exit code 1.");
   extract->add_option("INSTALLER", options->installer, "the installer file")->required();
   extract->add_option("-C,--directory", options->directory, "the destination, made if missing")
@@ -84,6 +87,13 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
                     "one line per entry even when the output is no terminal");
   extract->add_flag("-q,--quiet", options->quiet, "no lines and no bar, even on a terminal");
   extract->callback([options, &exitCode] {
+    std::error_code error;
+    if (std::filesystem::exists(options->directory, error) &&
+        !std::filesystem::is_directory(options->directory, error)) {
+      std::fprintf(stderr, "mksfx extract: -C %s is no folder\n", options->directory.c_str());
+      exitCode = 1;
+      return;
+    }
     auto installer = ReadInstallerFile(options->installer);
     if (!installer.ok()) {
       std::fprintf(stderr, "mksfx extract: %s\n", installer.error().c_str());

@@ -8,6 +8,7 @@
 #include "tools/commands/commands.h"
 #include "tools/cp437.h"
 #include "tools/engine_release.h"
+#include "tools/input_file.h"
 #include "tools/installer_file.h"
 #include "tools/picture_file.h"
 #include "tools/preview_screen.h"
@@ -105,6 +106,10 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   preview->callback([options, states, &exitCode] {
     exitCode = 1;
+    if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok()) {
+      std::fprintf(stderr, "mksfx preview: %s\n", writable.error().c_str());
+      return;
+    }
     if (auto loaded = LoadRelease(options->input, options->stub); !loaded.ok()) {
       std::fprintf(stderr, "mksfx preview: %s\n", loaded.error().c_str());
       return;
