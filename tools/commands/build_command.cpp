@@ -42,8 +42,11 @@ Status CheckBuildPaths(const BuildOptions& o) {
 }
 
 Status Build(BuildOptions& o) {
-  if (o.request.stub.empty())
-    o.request.stub = BesideThisProgram(o.target == "dos" ? "SFXSTUB.EXE" : "sfx-stub");
+  if (o.request.stub.empty()) {
+    auto stub = FindStub(o.target == "dos" ? "SFXSTUB.EXE" : "sfx-stub");
+    if (!stub.ok()) return stub.failure();
+    o.request.stub = stub.value();
+  }
   if (o.manifest->count() == 0 && o.from->count() == 0)
     return Fail("give a MANIFEST, or --from DIR");
   if (auto paths = CheckBuildPaths(o); !paths.ok()) return paths;
@@ -67,9 +70,11 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
                    "renamed at the end, so a failed build leaves none")
       ->required();
   build
-      ->add_option("--target", o->target,
-                   "host: an installer for this machine's terminal; dos: an MS-DOS .EXE for a "
-                   "386 or later (its stub is SFXSTUB.EXE beside mksfx)")
+      ->add_option(
+          "--target", o->target,
+          "host: an installer for this machine's terminal; dos: an MS-DOS .EXE for a "
+          "386 or later (its stub is SFXSTUB.EXE, the host's sfx-stub, both installed with "
+          "mksfx)")
       ->check(CLI::IsMember({"host", "dos"}))
       ->capture_default_str();
   build->add_option("--stub", o->request.stub,
