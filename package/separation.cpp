@@ -4,6 +4,7 @@
 #include "package/separation.h"
 
 #include "installer/release_block.h"
+#include "installer/release_table_check.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
 #include "platform/process.h"
@@ -11,16 +12,6 @@
 namespace {
 
 constexpr int32_t kCopyBlockBytes = 2048;
-
-// The bytes the file entries take in the package, in table order and back to back.
-int64_t PackageBytesNeeded(const ReleaseBlock& release) {
-  int64_t total = 0;
-  for (int32_t i = 1; i <= release.entryCount; ++i) {
-    const FileEntry& entry = EntryOf(release, i);
-    if (entry.kind != kDirectoryEntry && entry.size > 0) total += entry.size;
-  }
-  return total;
-}
 
 }  // namespace
 
@@ -54,8 +45,12 @@ void CheckIndex() {
   OpenRecordFile(file, Lit(kTempPackageName), 1);
   int32_t length = RecordCount(file);
   if (length == 0) EndProgram(0);
-  // Unpacking would pad a short package with byte 26 and report success; stop it here.
-  if (length < PackageBytesNeeded(*ActiveRelease)) RunError(kShortRead, CallSite::Here());
+  // Unpacking would pad a short package with byte 26 and report success, and would write
+  // wherever the table's names lead: a damaged table stops here, as a truncated package.
+  const ReleaseBlock& release = *ActiveRelease;
+  if (CheckReleaseTable(release.table, release.entryCount, kTableCapacity, length).fault !=
+      TableFault::kNone)
+    RunError(kShortRead, CallSite::Here());
   uint8_t indexHeader[2];
   ReadRecords(file, &indexHeader[0], 1);
   ReadRecords(file, &indexHeader[1], 1);

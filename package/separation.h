@@ -18,6 +18,6 @@ struct SeparationTrace {
 extern SeparationTrace LastSeparation;
 
 // Opens the temporary package: an empty one ends the program with exit code 0 and no
-// message; one shorter than the table's file entries need ends it with code 100; otherwise
-// reads its leading word and closes it.
+// message; one the table does not describe exactly (CheckReleaseTable) ends it with code 100,
+// as a truncated one; otherwise reads its leading word and closes it.
 void CheckIndex();

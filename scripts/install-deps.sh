@@ -3,8 +3,10 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev libssl-dev
+          libgif-dev  # mksfx record's animated GIFs
           makeself zip unzip console-data  # console-data: the VGA font of mksfx preview
-          g++-multilib dosbox)  # the DOS build (16-bit code) and its DOSBox scenarios
+          g++-multilib dosbox  # the DOS build (16-bit code) and its DOSBox scenarios
+          dpkg-dev file)  # cpack -G DEB: dpkg-shlibdeps finds the package's dependencies
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

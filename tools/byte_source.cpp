@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/input_file.h"
+
 namespace {
 
 class FileSource final : public ByteSource {
@@ -38,6 +40,7 @@ class FileSource final : public ByteSource {
 }  // namespace
 
 Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path) {
+  if (auto usable = CheckInputFile(path); !usable.ok()) return usable.failure();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail("cannot open " + path + ": " + std::strerror(errno));
   struct stat info;

@@ -17,7 +17,8 @@ class ByteSource {
   virtual Status ReadAt(uint64_t at, std::span<uint8_t> into) const = 0;
 };
 
-// A regular file, opened once; the size is the one it had then.
+// A regular file of at least one byte (CheckInputFile says why not), opened once; the size
+// is the one it had then.
 Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path);
 
 class MemorySource final : public ByteSource {

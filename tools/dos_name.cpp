@@ -1,18 +1,31 @@
-// The 8.3 name rules.
+// The 8.3 name rules as the builder reports them; whether a name passes is the installer's
+// own table check.
 #include "tools/dos_name.h"
 
-#include <cstring>
+#include <cstdio>
+
+#include "installer/release_table_check.h"
+#include "platform/charset/cp437.h"
 
 namespace {
 
-bool IsNameChar(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+// The character at text[pos] whole, as the user typed it: a UTF-8 character with its code
+// point, or a byte that is no UTF-8 by its value.
+std::string ShownCharacter(std::string_view text, size_t pos) {
+  char32_t cp = 0;
+  size_t end = pos;
+  char code[32];
+  if (!NextUtf8CodePoint(text, end, cp)) {
+    std::snprintf(code, sizeof code, "the byte 0x%02X", static_cast<unsigned char>(text[pos]));
+    return code;
+  }
+  std::string shown = "the character '" + std::string(text.substr(pos, end - pos)) + "'";
+  if (cp >= 0x80) {
+    std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(cp));
+    shown += code;
+  }
+  return shown;
 }
-
-// Writing a file of one of these names would reach the device instead.
-constexpr const char* kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                        "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
 }  // namespace
 
@@ -20,20 +33,29 @@ Result<std::string> DosName(std::string_view name) {
   std::string upper(name);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  size_t dot = upper.find('.');
-  std::string base = upper.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "" : upper.substr(dot + 1);
-  if (base.empty()) return Fail("is not an MS-DOS 8.3 name: it has no name part");
-  if (base.size() > 8)
-    return Fail("is not an MS-DOS 8.3 name: more than 8 characters before the dot");
-  if (dot != std::string::npos && extension.empty())
-    return Fail("is not an MS-DOS 8.3 name: nothing after the dot");
-  if (extension.size() > 3)
-    return Fail("is not an MS-DOS 8.3 name: more than 3 characters after the dot");
-  for (char c : base + extension)
-    if (!IsNameChar(c))
-      return Fail(std::string("is not an MS-DOS 8.3 name: it holds the character '") + c + "'");
-  for (const char* device : kDeviceNames)
-    if (base == device) return Fail("is the MS-DOS device name " + base);
-  return upper;
+  // Too long for a text at all; anything shorter gets the check's own reason.
+  if (upper.size() > 255)
+    return Fail("is not an MS-DOS 8.3 name: it is " + std::to_string(upper.size()) +
+                " characters long");
+  TextView view{reinterpret_cast<const uint8_t*>(upper.data()), static_cast<uint8_t>(upper.size())};
+  const NameCheck check = CheckEntryName(view);
+  switch (check.fault) {
+    case NameFault::kNone:
+      return upper;
+    case NameFault::kNoBase:
+      return Fail("is not an MS-DOS 8.3 name: it has no name part");
+    case NameFault::kLongBase:
+      return Fail("is not an MS-DOS 8.3 name: more than 8 characters before the dot");
+    case NameFault::kNoExtension:
+      return Fail("is not an MS-DOS 8.3 name: nothing after the dot");
+    case NameFault::kLongExtension:
+      return Fail("is not an MS-DOS 8.3 name: more than 3 characters after the dot");
+    case NameFault::kBadCharacter:
+      return Fail("is not an MS-DOS 8.3 name: it holds " +
+                  ShownCharacter(name, check.position - 1u));
+    case NameFault::kDeviceName:
+      return Fail("is the MS-DOS device name " + upper.substr(0, upper.find('.')) +
+                  ": a file of that name would reach the device, so the installer cannot write it");
+  }
+  return Fail("is not an MS-DOS 8.3 name");
 }

@@ -28,9 +28,7 @@ Result<Level> ReadLevel(const fs::path& folder, fs::file_time_type& newest, bool
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const fs::path& path = entry.path();
     auto name = DosName(path.filename().string());
-    if (!name.ok())
-      return Fail(path.string() + ": the name " + name.error() +
-                  " (the installer writes only such names)");
+    if (!name.ok()) return Fail(path.string() + ": the name " + name.error());
     if (entry.is_directory()) {
       level.folders.push_back(Found{name.value(), path});
     } else if (entry.is_regular_file()) {

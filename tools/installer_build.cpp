@@ -13,8 +13,10 @@
 #include <fstream>
 #include <limits>
 
+#include "installer/release_table_check.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
+#include "tools/input_file.h"
 #include "tools/installer_digests.h"
 #include "tools/installer_file.h"
 #include "tools/manifest.h"
@@ -96,6 +98,8 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     const std::string where = EntryLabel(i + 1, m.name);
     BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
     if (m.kind != kDirectoryEntry) {
+      if (auto usable = CheckInputFile(m.source.string(), EmptyFile::kAccepted); !usable.ok())
+        return Fail(where + ": " + usable.error());
       std::error_code error;
       auto bytes = std::filesystem::file_size(m.source, error);
       if (error) return Fail(where + ": cannot read " + m.source.string() + ": " + error.message());
@@ -113,6 +117,23 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     }
     plan.block.entries.push_back(entry);
   }
+  // The stub runs this same check before it writes anything: a table it would refuse is
+  // never built.
+  std::vector<FileEntry> table(plan.block.entries.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const BlockEntry& e = plan.block.entries[i];
+    table[i].name.length = static_cast<uint8_t>(e.name.size());
+    std::memcpy(table[i].name.chars, e.name.data(), e.name.size());
+    table[i].packageOffset = e.packageOffset;
+    table[i].size = e.size;
+    table[i].kind = e.kind;
+  }
+  const TableCheck check = CheckReleaseTable(table.data(), static_cast<int32_t>(table.size()),
+                                             capacity, static_cast<int32_t>(offset));
+  if (check.fault != TableFault::kNone)
+    return Fail("the table would not pass the installer's own check (fault " +
+                std::to_string(static_cast<int>(check.fault)) + " at entry " +
+                std::to_string(check.entry) + ")");
   plan.rows = std::move(rows);
   return Ok();
 }

@@ -10,6 +10,7 @@
 
 #include "platform/charset/cp437.h"
 #include "tools/cp437.h"
+#include "tools/input_file.h"
 
 const char kDefaultFontPath[] = "/usr/share/consolefonts/default8x16.psf.gz";
 
@@ -29,6 +30,7 @@ struct RawFont {
 
 // gzip and plain files alike: gzread passes an uncompressed file through.
 Result<std::vector<uint8_t>> ReadMaybeCompressed(const std::string& path) {
+  if (auto usable = CheckInputFile(path); !usable.ok()) return Fail("font: " + usable.error());
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) return Fail("cannot open the font " + path);
   std::vector<uint8_t> bytes;

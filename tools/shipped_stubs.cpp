@@ -7,7 +7,10 @@
 #include "tools/program_folder.h"
 
 std::vector<std::filesystem::path> ShippedStubPaths() {
-  return {BesideThisProgram("sfx-stub"), BesideThisProgram("SFXSTUB.EXE")};
+  std::vector<std::filesystem::path> paths;
+  for (const char* name : {"sfx-stub", "SFXSTUB.EXE"})
+    if (auto stub = FindStub(name); stub.ok()) paths.push_back(stub.value());
+  return paths;
 }
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tools/installer_file.h"
 
-// The host stub, then the DOS stub, in the folder of the running mksfx.
+// The host stub, then the DOS stub, where this mksfx finds its stubs (those it finds).
 std::vector<std::filesystem::path> ShippedStubPaths();
 
 // A stub of a kind and length that this mksfx ships keeps its block where the shipped one

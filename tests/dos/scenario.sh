@@ -134,6 +134,20 @@ case $name in
     [[ -e $drive/TEMPINST.TRV ]] || fail "a run-time error cleans nothing up, yet TEMPINST.TRV is gone"
     ;;
 
+  damaged_table)
+    # A table changed after the build so that its first entry leaves the destination: the
+    # index check stops with a short read before the prompt, and nothing is written.
+    build_installer
+    perl -0777 -pi -e 's/\x0AREADME\.TXT/\x0A..\\ESC.TXT/ or die "no README.TXT row\n"' \
+      "$drive/INSTALL.EXE"
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "INSTALL.EXE > OUT.TXT" \
+      "$(dosbox_exit_code_lines)"
+    expect_exit_code 100
+    grep -qE '^Runtime error 100 at package/separation\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
+      fail "report: $(cat "$drive/OUT.TXT")"
+    [[ ! -e $drive/DEST && ! -e $drive/ESC.TXT ]] || fail "written: $(ls -R "$drive")"
+    ;;
+
   demo_install)
     # The demo release for DOS, as a releaser tries it: installed, then its viewer left by Esc.
     build=$(dirname "$(dirname "$mksfx")")

@@ -140,11 +140,15 @@ TEST_F(SeparationTest, IndexCheckMeasuresThePackageAgainstTheTable) {
       {"this build's package", ThisBuildsTable(), 45283, kReturnedNormally},
       {"one byte short", ThisBuildsTable(), 45282, 100},
       {"cut inside the first entry", ThisBuildsTable(), 10, 100},
-      {"longer than the table needs", ThisBuildsTable(), 45290, kReturnedNormally},
+      {"longer than the table says", ThisBuildsTable(), 45290, 100},
       {"a directory takes no bytes", withDirectory, 574, kReturnedNormally},
       {"a directory entry is not counted as a file", withDirectory, 573, 100},
       {"one byte, nothing needed", {{"SUB", 0, kDirectoryEntry}}, 1, 100},
-      {"two bytes, nothing needed", {{"SUB", 0, kDirectoryEntry}}, 2, kReturnedNormally},
+      {"two bytes, none described", {{"SUB", 0, kDirectoryEntry}}, 2, 100},
+      {"two bytes, two described",
+       {{"SUB", 0, kDirectoryEntry}, {"A.TXT", 2}},
+       2,
+       kReturnedNormally},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -224,7 +224,7 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
   struct Refusal {
     const char* what;
     std::function<void(ManifestValues&, TempFolder&)> arrange;
-    const char* message;
+    std::string message;
   };
   auto withPicture = [](std::string bytes) {
     return [bytes](ManifestValues& s, TempFolder& f) {
@@ -330,7 +330,7 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
        [](ManifestValues& s, TempFolder&) {
          s.entries[2] = FileEntryToml("FILE_ID.PCB", "files/gone.pcb");
        },
-       "entry 3 (\"FILE_ID.PCB\"): cannot read"},
+       "entry 3 (\"FILE_ID.PCB\"): " + folder_.Path("files/gone.pcb").string() + ": no such file"},
       {"a missing key", [](ManifestValues& s, TempFolder&) { s.extra = "viewer = 'x'\n"; }, "line"},
       {"an unknown key", [](ManifestValues& s, TempFolder&) { s.extra = "barstep = 4.0\n"; },
        "unknown key \"barstep\" (line 5)"},

@@ -63,8 +63,9 @@ struct ToolRun {
   std::string standardError;
 };
 
-// Runs argv[0] (a path) with standard input from /dev/null and waits for it.
-inline ToolRun RunTool(const std::vector<std::string>& argv) {
+// Runs argv[0] (a path) with standard input from /dev/null and waits for it; as nobody
+// when asked (by root, for a test of what an ordinary user may not read).
+inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = false) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) {
     ADD_FAILURE() << "no pipes";
@@ -78,6 +79,7 @@ inline ToolRun RunTool(const std::vector<std::string>& argv) {
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
+    if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -108,4 +110,8 @@ inline ToolRun RunTool(const std::vector<std::string>& argv) {
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   return run;
+}
+
+inline ToolRun RunToolAsNobody(const std::vector<std::string>& argv) {
+  return RunTool(argv, true);
 }

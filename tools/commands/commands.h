@@ -1,11 +1,13 @@
-// The mksfx subcommands besides `build`: each adds itself to the command line and, once
+// The mksfx commands: each adds itself to the command line and, once
 // parsed, runs and leaves the process's exit code in exitCode.
 #pragma once
 
 #include <CLI/CLI.hpp>
 
+void AddBuildCommand(CLI::App& app, int& exitCode);
 void AddListCommand(CLI::App& app, int& exitCode);
 void AddVerifyCommand(CLI::App& app, int& exitCode);
 void AddExtractCommand(CLI::App& app, int& exitCode);
 void AddPreviewCommand(CLI::App& app, int& exitCode);
 void AddPictureCommand(CLI::App& app, int& exitCode);
+void AddRecordCommand(CLI::App& app, int& exitCode);

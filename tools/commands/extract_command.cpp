@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,13 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
                     "extract even when the table does not match the package or a region's "
                     "digest differs from the one the build recorded");
   extract->callback([options, &exitCode] {
+    std::error_code error;
+    if (std::filesystem::exists(options->directory, error) &&
+        !std::filesystem::is_directory(options->directory, error)) {
+      std::fprintf(stderr, "mksfx extract: -C %s is no folder\n", options->directory.c_str());
+      exitCode = 1;
+      return;
+    }
     auto installer = ReadInstallerFile(options->installer);
     if (!installer.ok()) {
       std::fprintf(stderr, "mksfx extract: %s\n", installer.error().c_str());

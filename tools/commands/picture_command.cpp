@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/commands/commands.h"
+#include "tools/input_file.h"
 #include "tools/picture_check.h"
 #include "tools/picture_file.h"
 
@@ -62,6 +63,11 @@ void AddConvert(CLI::App& picture, int& exitCode) {
   convert->add_option("-o,--output", options->output, "the screen image to write (.BIN)")
       ->required();
   convert->callback([options, &exitCode] {
+    if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok()) {
+      std::fprintf(stderr, "mksfx picture convert: %s\n", writable.error().c_str());
+      exitCode = 1;
+      return;
+    }
     auto picture = ReadPictureFile(options->input);
     if (!picture.ok()) {
       std::fprintf(stderr, "mksfx picture convert: %s\n", picture.error().c_str());

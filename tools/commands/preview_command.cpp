@@ -9,6 +9,7 @@
 #include "tools/commands/commands.h"
 #include "tools/cp437.h"
 #include "tools/engine_release.h"
+#include "tools/input_file.h"
 #include "tools/installer_file.h"
 #include "tools/picture_file.h"
 #include "tools/preview_screen.h"
@@ -44,7 +45,13 @@ Status LoadRelease(const std::string& input, const std::string& stub) {
   if (!picture.ok()) return Fail(picture.error() + ", and it is no installer");
   for (const std::string& note : picture.value().notes)
     std::fprintf(stderr, "mksfx preview: %s: %s\n", input.c_str(), note.c_str());
-  auto stubFile = ReadInstallerFile(stub);
+  std::string stubPath = stub;
+  if (stubPath.empty()) {
+    auto found = FindStub("sfx-stub");
+    if (!found.ok()) return found.failure();
+    stubPath = found.value().string();
+  }
+  auto stubFile = ReadInstallerFile(stubPath);
   if (!stubFile.ok()) return Fail("stub: " + stubFile.error());
   if (auto copied = CopyReleaseBlock(stubFile.value(), previewBlock); !copied.ok()) return copied;
   for (size_t i = 0; i < picture.value().image.size(); ++i)
@@ -69,7 +76,7 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
     std::string state = "picture";
     std::string destination;
     std::string font = kDefaultFontPath;
-    std::string stub = BesideThisProgram("sfx-stub").string();
+    std::string stub;  // the host stub installed with mksfx
   };
   auto options = std::make_shared<Options>();
   const std::map<std::string, PreviewState> states = {{"picture", PreviewState::kPicture},
@@ -103,10 +110,15 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
                       "the installer starts)");
   preview->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
       ->capture_default_str();
-  preview->add_option("--stub", options->stub, "the stub whose release values a picture shows")
-      ->capture_default_str();
+  preview->add_option("--stub", options->stub,
+                      "the stub whose release values a picture shows (default: the host stub "
+                      "installed with mksfx)");
   preview->callback([options, states, &exitCode] {
     exitCode = 1;
+    if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok()) {
+      std::fprintf(stderr, "mksfx preview: %s\n", writable.error().c_str());
+      return;
+    }
     if (auto loaded = LoadRelease(options->input, options->stub); !loaded.ok()) {
       std::fprintf(stderr, "mksfx preview: %s\n", loaded.error().c_str());
       return;

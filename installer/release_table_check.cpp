@@ -1,0 +1,82 @@
+// The table check: counts, sizes and offsets against the package, and the rules of names.
+#include "installer/release_table_check.h"
+
+namespace {
+
+constexpr uint8_t kBaseLength = 8;
+constexpr uint8_t kExtensionLength = 3;
+
+bool IsNameCharacter(uint8_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  for (const char* p = "!#$%&'()-@^_`{}~"; *p != 0; ++p)
+    if (c == static_cast<uint8_t>(*p)) return true;
+  return false;
+}
+
+// The first length characters of name spell word.
+bool Spells(const uint8_t* name, uint8_t length, const char* word) {
+  uint8_t i = 0;
+  for (; word[i] != 0; ++i)
+    if (i >= length || name[i] != static_cast<uint8_t>(word[i])) return false;
+  return i == length;
+}
+
+// Opening a file of one of these names reaches the device instead, whatever the extension.
+bool IsDeviceName(const uint8_t* base, uint8_t length) {
+  static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+  for (const char* device : kDevices)
+    if (Spells(base, length, device)) return true;
+  // COM1..COM9 and LPT1..LPT9.
+  if (length != 4 || base[3] < '1' || base[3] > '9') return false;
+  return Spells(base, 3, "COM") || Spells(base, 3, "LPT");
+}
+
+bool IsWordEncoded(TextView name) {
+  return name.length > 0 && name.chars[name.length - 1] == '_';
+}
+
+}  // namespace
+
+NameCheck CheckEntryName(TextView name) {
+  uint8_t dot = 0;  // 1-based position of the first dot, 0 when there is none
+  for (uint8_t i = 0; i < name.length && dot == 0; ++i)
+    if (name.chars[i] == '.') dot = static_cast<uint8_t>(i + 1);
+  const uint8_t baseLength = dot == 0 ? name.length : static_cast<uint8_t>(dot - 1);
+  const uint8_t extensionLength = dot == 0 ? 0 : static_cast<uint8_t>(name.length - dot);
+  if (baseLength == 0) return {NameFault::kNoBase, 0};
+  if (baseLength > kBaseLength) return {NameFault::kLongBase, 0};
+  if (dot != 0 && extensionLength == 0) return {NameFault::kNoExtension, 0};
+  if (extensionLength > kExtensionLength) return {NameFault::kLongExtension, 0};
+  for (uint8_t i = 0; i < name.length; ++i)
+    if (i + 1 != dot && !IsNameCharacter(name.chars[i]))
+      return {NameFault::kBadCharacter, static_cast<uint8_t>(i + 1)};
+  if (IsDeviceName(name.chars, baseLength)) return {NameFault::kDeviceName, 0};
+  return {NameFault::kNone, 0};
+}
+
+TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t capacity,
+                             int32_t packageLength) {
+  if (entryCount < 0 || entryCount > capacity) return {TableFault::kEntryCount, 0};
+  constexpr int32_t kLargest = 0x7FFFFFFF;
+  int32_t offset = 0;  // the sizes of the file entries so far
+  for (int32_t i = 0; i < entryCount; ++i) {
+    const FileEntry& entry = table[i];
+    const int32_t number = i + 1;
+    if (entry.kind != kFileEntry && entry.kind != kDirectoryEntry)
+      return {TableFault::kKind, number};
+    if (CheckEntryName(entry.name).fault != NameFault::kNone) return {TableFault::kName, number};
+    // The stub reads the package sequentially; an offset that disagrees means the sizes
+    // were moved about.
+    if (entry.packageOffset != offset) return {TableFault::kPackageOffset, number};
+    if (entry.kind == kDirectoryEntry) {
+      if (entry.size != 0) return {TableFault::kDirectorySize, number};
+      continue;
+    }
+    if (entry.size < 0) return {TableFault::kNegativeSize, number};
+    if (IsWordEncoded(entry.name) && entry.size % 2 != 0) return {TableFault::kOddWordSize, number};
+    if (entry.size > kLargest - offset) return {TableFault::kPackageTooLarge, number};
+    offset += entry.size;
+  }
+  if (offset != packageLength) return {TableFault::kPackageLength, 0};
+  return {TableFault::kNone, 0};
+}

@@ -1,0 +1,54 @@
+// The check of a file table before anything is written: what the stub refuses to unpack
+// and the builder refuses to build, decided in one place.
+#pragma once
+
+#include <cstdint>
+
+#include "installer/release_block.h"
+#include "platform/text.h"
+
+// The longest entry name: eight name characters, the dot and three more.
+constexpr uint8_t kEntryNameLength = 12;
+
+enum class NameFault : uint8_t {
+  kNone,
+  kNoBase,         // nothing before the dot (or no name at all)
+  kLongBase,       // more than 8 characters before the dot
+  kNoExtension,    // a dot with nothing after it
+  kLongExtension,  // more than 3 characters after the dot
+  kBadCharacter,   // not an upper-case letter, digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~
+  kDeviceName,     // CON, PRN, AUX, NUL, COM1-9, LPT1-9 or CLOCK$, with or without extension
+};
+
+struct NameCheck {
+  NameFault fault;
+  uint8_t position;  // kBadCharacter: the character's 1-based position, else 0
+};
+
+// Whether name is one plain upper-case MS-DOS 8.3 name that the installer can write in the
+// directory current at that point: no drive, separator, "." or ".." component, control
+// character or device name can pass, so a name never leaves that directory.
+NameCheck CheckEntryName(TextView name);
+
+enum class TableFault : uint8_t {
+  kNone,
+  kEntryCount,     // below 0 or above the capacity
+  kKind,           // neither a file nor a directory entry
+  kName,           // CheckEntryName refuses it
+  kPackageOffset,  // not the sum of the earlier file entries' sizes
+  kDirectorySize,  // a directory entry whose size is not 0
+  kNegativeSize,
+  kOddWordSize,      // a word-encoded entry (name ending in "_") of an odd size
+  kPackageTooLarge,  // the sizes pass 2 GB
+  kPackageLength,    // the sizes do not add up to the package's length
+};
+
+struct TableCheck {
+  TableFault fault;
+  int32_t entry;  // the entry at fault, from 1; 0 for the table as a whole
+};
+
+// Whether the first entryCount rows of table (which holds capacity rows) describe a package
+// of packageLength bytes exactly and name only plain entries: the first fault, in table order.
+TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t capacity,
+                             int32_t packageLength);

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The installed mksfx works from anywhere, on its own: `cmake --install` into a scratch
+# prefix that is then moved, or the Debian package unpacked into a scratch root. Each builds,
+# verifies and extracts installers of a small release from a folder of its own.
+# Usage: installed_mksfx.sh prefix|deb BUILD_DIR
+set -euo pipefail
+mode=$1 build=$(cd "$2" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+case $mode in
+  prefix)
+    cmake --install "$build" --prefix "$scratch/first" >/dev/null
+    mv "$scratch/first" "$scratch/moved"
+    root=$scratch/moved
+    ;;
+  deb)
+    (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg" >/dev/null)
+    debs=("$scratch"/pkg/sfx_*.deb)
+    [[ -f ${debs[0]} ]] || fail "cpack made no sfx_*.deb"
+    depends=$(dpkg-deb -f "${debs[0]}" Depends)
+    for library in libc6 libstdc++6 libpng16-16 zlib1g; do
+      [[ $depends == *"$library "* || $depends == *"$library" ]] || fail "Depends lacks $library: $depends"
+    done
+    dpkg-deb -x "${debs[0]}" "$scratch/root"
+    root=$scratch/root/usr
+    ;;
+  *) fail "mode $mode" ;;
+esac
+
+mksfx=$root/bin/mksfx
+for file in bin/mksfx libexec/sfx/sfx-stub share/man/man1/mksfx.1 share/doc/sfx/README.md \
+            share/doc/sfx/docs/manifest.md; do
+  [[ -f $root/$file ]] || fail "$file was not installed"
+done
+[[ ! -f $build/bin/SFXSTUB.EXE || -f $root/libexec/sfx/SFXSTUB.EXE ]] || fail "no SFXSTUB.EXE"
+grep -q '^\.SS mksfx build$' "$root/share/man/man1/mksfx.1" || fail "the manual lacks build"
+
+mkdir -p "$scratch/work/rel/DOCS"
+cd "$scratch/work"
+printf 'A release.\r\n' >rel/README.TXT
+printf '#!/bin/sh\necho viewer\n' >rel/VIEW.SH
+chmod +x rel/VIEW.SH
+head -c 5000 /dev/urandom >rel/DOCS/DATA.BIN
+[[ $("$mksfx" --version) == "mksfx "* ]] || fail "--version"
+"$mksfx" build --from rel --viewer VIEW.SH -o INSTALL
+"$mksfx" verify INSTALL
+"$mksfx" extract INSTALL -C out -q
+diff -r rel out || fail "extracted files differ from the release"
+"$mksfx" build --from rel --viewer VIEW.SH -o BYSTUB --stub "$root/libexec/sfx/sfx-stub"
+cmp INSTALL BYSTUB || fail "--stub with the installed stub gives another installer"
+if [[ -f $root/libexec/sfx/SFXSTUB.EXE ]]; then
+  rm rel/VIEW.SH
+  printf '\xb4\x4c\xcd\x21' >rel/VIEW.COM  # mov ah,4Ch; int 21h
+  "$mksfx" build --from rel --viewer VIEW.COM --target dos -o INSTALL.EXE
+  "$mksfx" verify INSTALL.EXE
+  [[ $(head -c 2 INSTALL.EXE) == MZ ]] || fail "the DOS installer is no MZ program"
+fi
+echo "the installed mksfx works ($mode)"

@@ -1,0 +1,190 @@
+// The real mksfx's command-line habits: --version, unknown commands and options named, usage
+// errors apart from failures, and every path it reads refused clearly when it is no file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tools/release_folder.h"
+#include "tests/tools/tool_runner.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+TEST(MksfxCommandLine, VersionIsTheProjectsVersion) {
+  for (const char* flag : {"--version", "-V"}) {
+    ToolRun run = RunTool({MKSFX, flag});
+    EXPECT_EQ(run.exitCode, 0) << flag;
+    EXPECT_EQ(run.standardOutput, std::string("mksfx ") + SFX_VERSION + "\n") << flag;
+  }
+}
+
+TEST(MksfxCommandLine, MistakesInTheCommandLineAreNamedUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{}, "mksfx: give a command: build, list, verify, extract, preview, picture"},
+      {{"frobnicate"}, "mksfx: \"frobnicate\" is no command"},
+      {{"--bogus"}, "unknown option or argument: --bogus"},
+      {{"picture", "paint"}, "mksfx picture: \"paint\" is no command; the commands are check"},
+      // An unknown option is named before a missing required one.
+      {{"build", "--bogus"}, "mksfx build: unknown option or argument: --bogus"},
+      {{"list", "--bogus"}, "mksfx list: unknown option or argument: --bogus"},
+      {{"build", "m.toml"}, "mksfx build: --output is required"},
+      {{"build", "--target", "cpm", "m.toml", "-o", "X"}, "--target: cpm not in {host,dos}"},
+      {{"list", "a", "b"}, "unknown option or argument: b"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {MKSFX};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ToolRun run = RunTool(argv);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(run.exitCode, kUsage);
+    EXPECT_THAT(run.standardError, HasSubstr(c.message));
+    EXPECT_THAT(run.standardError, HasSubstr("--help"));
+    EXPECT_EQ(run.standardOutput, "");
+  }
+}
+
+TEST(MksfxCommandLine, HelpNamesTheExitCodes) {
+  ToolRun run = RunTool({MKSFX, "--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_THAT(run.standardOutput, HasSubstr("Exit codes: 0 done; 1 the command failed"));
+  EXPECT_THAT(run.standardOutput, HasSubstr("2 a mistake in the command line"));
+}
+
+// Each command with the path it reads at FILE; the other paths are good ones.
+class MksfxPathsTest : public MixedReleaseTest {
+ protected:
+  void SetUp() override {
+    MixedReleaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    bad_.Write("EMPTY", "");
+    bad_.Write("folder/x", "x");
+    bad_.Write("LOCKED", "bytes");
+    chmod(bad_.Path("LOCKED").c_str(), 0);
+    // Root reads any file: the locked case then runs mksfx as nobody, who needs the way in.
+    chmod(bad_.Path().c_str(), 0755);
+    chmod(release_.Path().c_str(), 0755);
+    chmod(out_.Path().c_str(), 0777);
+  }
+
+  std::vector<std::vector<std::string>> Commands() const {
+    const std::string out = out_.Path("OUT").string();
+    const std::string manifest = release_.Path("release.toml").string();
+    return {
+        {"list", "FILE"},
+        {"verify", "FILE"},
+        {"extract", "FILE", "-C", out},
+        {"preview", "FILE", "-o", out + ".png"},
+        {"preview", Installer(), "-o", out + ".png", "--font", "FILE"},
+        {"preview", DEFAULT_PICTURE, "-o", out + ".png", "--stub", "FILE"},
+        {"picture", "check", "FILE"},
+        {"picture", "convert", "FILE", "-o", out},
+        {"build", "FILE", "-o", out},
+        {"build", manifest, "-o", out, "--stub", "FILE"},
+        {"build", "--from", release_.Path("files").string(), "--viewer", "1.BIN", "--picture",
+         "FILE", "-o", out},
+    };
+  }
+
+  TempFolder bad_;
+  TempFolder out_;
+};
+
+TEST_F(MksfxPathsTest, EveryCommandRefusesWhatIsNoReadableFile) {
+  struct Path {
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Path> paths = {
+      {bad_.Path("folder").string(), "is a folder, not a"},
+      {"/dev/null", "/dev/null is a character device, not a file"},
+      {bad_.Path("MISSING").string(), "MISSING: no such file"},
+      {bad_.Path("EMPTY").string(), "EMPTY is empty"},
+      {bad_.Path("LOCKED").string(),
+       "cannot read " + bad_.Path("LOCKED").string() + ": Permission denied"},
+  };
+  for (const std::vector<std::string>& command : Commands()) {
+    for (const Path& p : paths) {
+      std::vector<std::string> argv = {MKSFX};
+      for (const std::string& a : command) argv.push_back(a == "FILE" ? p.path : a);
+      SCOPED_TRACE(testing::PrintToString(argv));
+      const bool locked = p.path.ends_with("LOCKED");
+      ToolRun run = locked && geteuid() == 0 ? RunToolAsNobody(argv) : RunTool(argv);
+      EXPECT_EQ(run.exitCode, kFailure);
+      EXPECT_THAT(run.standardError, StartsWith("mksfx " + command[0]));
+      EXPECT_THAT(run.standardError, HasSubstr(p.reason));
+      EXPECT_THAT(run.standardError, Not(HasSubstr("terminate")));
+      EXPECT_EQ(out_.List(), std::vector<std::string>{}) << "nothing is written";
+    }
+  }
+}
+
+TEST_F(MksfxPathsTest, BuildFromAFolderGivenAsTheManifestHintsAtFrom) {
+  const std::string folder = release_.Path("files").string();
+  ToolRun run = RunTool({MKSFX, "build", folder, "-o", out_.Path("X").string()});
+  EXPECT_EQ(run.exitCode, kFailure);
+  EXPECT_THAT(run.standardError, HasSubstr("is a folder, not a manifest"));
+  EXPECT_THAT(run.standardError, HasSubstr("--from " + folder));
+}
+
+TEST_F(MksfxPathsTest, OutputsThatNameAFolderAreRefused) {
+  const std::string manifest = release_.Path("release.toml").string();
+  struct Case {
+    std::string output;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {out_.Path().string(), "-o " + out_.Path().string() + " is a folder; -o names the file"},
+      {out_.Path("new/").string(), "names a folder"},
+      {out_.Path("missing/X").string(),
+       "the folder " + out_.Path("missing").string() + " does not exist"},
+      {"/dev/null", "/dev/null is a character device; it would not be replaced"},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"build", manifest, "-o", c.output},
+             {"picture", "convert", DEFAULT_PICTURE, "-o", c.output},
+             {"preview", Installer(), "-o", c.output}}) {
+      std::vector<std::string> argv = {MKSFX};
+      argv.insert(argv.end(), command.begin(), command.end());
+      SCOPED_TRACE(testing::PrintToString(argv));
+      ToolRun run = RunTool(argv);
+      EXPECT_EQ(run.exitCode, kFailure);
+      EXPECT_THAT(run.standardError, HasSubstr(c.message));
+    }
+  }
+  struct stat about {};
+  ASSERT_EQ(stat("/dev/null", &about), 0);
+  EXPECT_TRUE(S_ISCHR(about.st_mode)) << "/dev/null is still the device";
+}
+
+TEST(MksfxNames, ANameThatIsNoDosNameIsShownWhole) {
+  TempFolder folder;
+  folder.Write("rel/café.txt", "x");
+  folder.Write("dev/AUX", "x");
+  ToolRun run = RunTool(
+      {MKSFX, "build", "--from", folder.Path("rel").string(), "-o", folder.Path("X").string()});
+  EXPECT_EQ(run.exitCode, kFailure);
+  EXPECT_THAT(run.standardError, HasSubstr("café.txt: the name is not an MS-DOS 8.3 name: it "
+                                           "holds the character 'é' (U+00E9)\n"));
+  run = RunTool(
+      {MKSFX, "build", "--from", folder.Path("dev").string(), "-o", folder.Path("X").string()});
+  EXPECT_EQ(run.exitCode, kFailure);
+  EXPECT_THAT(run.standardError, HasSubstr("the name is the MS-DOS device name AUX: a file of "
+                                           "that name would reach the device"));
+  EXPECT_THAT(run.standardError, Not(HasSubstr("writes only such names")));
+}
+
+}  // namespace

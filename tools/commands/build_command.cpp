@@ -1,0 +1,128 @@
+// `mksfx build MANIFEST -o OUTPUT` and `mksfx build --from DIR -o OUTPUT`: the stub copied
+// with the release's block filled in, then the package.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/commands/commands.h"
+#include "tools/folder_manifest.h"
+#include "tools/input_file.h"
+#include "tools/installer_build.h"
+#include "tools/manifest.h"
+#include "tools/program_folder.h"
+
+namespace {
+
+struct BuildOptions {
+  BuildRequest request;
+  std::string target = "host";
+  FolderRelease folder;
+  CLI::Option* manifest = nullptr;
+  CLI::Option* from = nullptr;
+};
+
+// Every path the build reads or writes, looked at before the build starts.
+Status CheckBuildPaths(const BuildOptions& o) {
+  const std::string manifest = o.request.manifest.string();
+  if (o.manifest->count() > 0 && std::filesystem::is_directory(o.request.manifest))
+    return Fail(manifest + " is a folder, not a manifest; to build from a folder's files, " +
+                "give it as --from " + manifest);
+  if (o.manifest->count() > 0)
+    if (auto usable = CheckInputFile(manifest); !usable.ok()) return usable;
+  if (o.from->count() > 0 && !std::filesystem::is_directory(o.folder.folder))
+    return Fail("--from " + o.folder.folder.string() + ": " +
+                (std::filesystem::exists(o.folder.folder) ? "not a folder" : "no such folder"));
+  if (o.folder.picture)
+    if (auto usable = CheckInputFile(o.folder.picture->string()); !usable.ok())
+      return Fail("--picture " + usable.error());
+  if (auto usable = CheckInputFile(o.request.stub.string()); !usable.ok())
+    return Fail("stub: " + usable.error());
+  return CheckOutputFile(o.request.output.string(), "-o");
+}
+
+Status Build(BuildOptions& o) {
+  if (o.request.stub.empty()) {
+    auto stub = FindStub(o.target == "dos" ? "SFXSTUB.EXE" : "sfx-stub");
+    if (!stub.ok()) return stub.failure();
+    o.request.stub = stub.value();
+  }
+  if (o.manifest->count() == 0 && o.from->count() == 0)
+    return Fail("give a MANIFEST, or --from DIR");
+  if (auto paths = CheckBuildPaths(o); !paths.ok()) return paths;
+  if (o.manifest->count() > 0) return BuildInstaller(o.request);
+  auto manifest = ManifestFromFolder(o.folder);
+  if (!manifest.ok()) return manifest.failure();
+  return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);
+}
+
+}  // namespace
+
+void AddBuildCommand(CLI::App& app, int& exitCode) {
+  auto o = std::make_shared<BuildOptions>();
+  CLI::App* build = app.add_subcommand(
+      "build", "Write an installer: the stub with the release's block, then the package");
+  o->manifest =
+      build->add_option("MANIFEST", o->request.manifest, "the release manifest (TOML, see below)");
+  build
+      ->add_option("-o,--output", o->request.output,
+                   "the installer to write; written under a temporary name in its folder and "
+                   "renamed at the end, so a failed build leaves none")
+      ->required();
+  build
+      ->add_option(
+          "--target", o->target,
+          "host: an installer for this machine's terminal; dos: an MS-DOS .EXE for a "
+          "386 or later (its stub is SFXSTUB.EXE, the host's sfx-stub, both installed with "
+          "mksfx)")
+      ->check(CLI::IsMember({"host", "dos"}))
+      ->capture_default_str();
+  build->add_option("--stub", o->request.stub,
+                    "the installer stub to copy, instead of the target's");
+  build->add_flag("--accept-any-picture", o->request.acceptAnyPicture,
+                  "take a picture even when it misses the markers, labels or blank places "
+                  "the installer needs (it must still be a screen image or ANSI art)");
+  FolderRelease& folder = o->folder;
+  o->from = build->add_option(
+      "--from", folder.folder,
+      "build from a folder instead of a manifest: its files in name order, then each folder "
+      "in it as a directory entry followed by its files (one level of folders; deeper ones "
+      "are refused, since the installer makes every directory directly under the "
+      "destination). Every name must be an 8.3 name; one ending in \"_\" is stored "
+      "word-encoded");
+  o->from->excludes(o->manifest);
+  build->add_option("--releaser", folder.releaser, "with --from: the releaser (default: none)")
+      ->needs(o->from);
+  build
+      ->add_option("--date", folder.date,
+                   "with --from: the release date (default: the newest file's, DD-MM-YY)")
+      ->needs(o->from);
+  build
+      ->add_option("--time", folder.time,
+                   "with --from: the release time (default: the newest file's, HH:MM)")
+      ->needs(o->from);
+  build
+      ->add_option("--viewer", folder.viewer,
+                   "with --from: the program started at the end, a file at the folder's top "
+                   "(default: the only .EXE, .COM or .BAT there)")
+      ->needs(o->from);
+  build
+      ->add_option("--bar-step", folder.barStep,
+                   "with --from: progress-bar cells per entry (default: the largest whole "
+                   "step with step x entries <= 25)")
+      ->needs(o->from);
+  build
+      ->add_option("--picture", folder.picture,
+                   "with --from: a 4000-byte screen image or ANSI art (.ANS) (default: the "
+                   "stub's built-in picture)")
+      ->needs(o->from);
+  build->footer(kManifestHelp);
+  build->callback([o, &exitCode] {
+    std::vector<std::string> notes;
+    o->request.notes = &notes;
+    Status status = Build(*o);
+    for (const std::string& note : notes) std::fprintf(stderr, "mksfx build: %s\n", note.c_str());
+    if (!status.ok()) std::fprintf(stderr, "mksfx build: %s\n", status.error().c_str());
+    exitCode = status.ok() ? 0 : 1;
+  });
+}

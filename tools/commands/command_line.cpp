@@ -1,0 +1,122 @@
+// CLI11 checks required options before it looks for unknown ones; a second parse with no
+// option required and no command run names an unknown option first. Unknown commands are
+// found before parsing, since CLI11 only reports a missing one.
+#include "tools/commands/command_line.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string CommandPath(const CLI::App& app) {
+  std::string path = app.get_name();
+  for (const CLI::App* up = app.get_parent(); up != nullptr; up = up->get_parent())
+    path = up->get_name() + " " + path;
+  return path;
+}
+
+std::string CommandNames(const CLI::App& app) {
+  std::string names;
+  for (const CLI::App* sub : app.get_subcommands({}))
+    names += (names.empty() ? "" : ", ") + sub->get_name();
+  return names;
+}
+
+// The command (or subcommand of `picture`) that the words name, or a message when a word
+// where a command belongs is no command. Only commands with subcommands take no values.
+std::string UnknownCommand(CLI::App& app, const std::vector<std::string>& words) {
+  CLI::App* at = &app;
+  for (const std::string& word : words) {
+    if (word == "--") break;
+    if (at->get_subcommands({}).empty()) return "";
+    if (word.starts_with("-")) continue;
+    CLI::App* next = nullptr;
+    for (CLI::App* sub : at->get_subcommands({}))
+      if (sub->check_name(word)) next = sub;
+    if (next == nullptr)
+      return CommandPath(*at) + ": \"" + word + "\" is no command; the commands are " +
+             CommandNames(*at) + "\n(" + CommandPath(*at) + " --help explains them)";
+    at = next;
+  }
+  return "";
+}
+
+// The deepest command the parse reached, to head its messages.
+const CLI::App* ParsedCommand(const CLI::App& app) {
+  for (const CLI::App* sub : app.get_subcommands({}))
+    if (sub->parsed()) return ParsedCommand(*sub);
+  return &app;
+}
+
+void Relax(CLI::App& app) {
+  for (CLI::Option* option : app.get_options({})) option->required(false);
+  app.require_subcommand(0);
+  app.callback(std::function<void()>());
+  for (CLI::App* sub : app.get_subcommands({})) Relax(*sub);
+}
+
+// A message for a usage error: the command, what is wrong, where to look.
+int UsageError(const CLI::App& app, const std::string& what) {
+  const CLI::App& command = *ParsedCommand(app);
+  std::fprintf(stderr, "%s: %s\n(%s --help explains it)\n", CommandPath(command).c_str(),
+               what.c_str(), CommandPath(command).c_str());
+  return kExitUsage;
+}
+
+std::string Unexpected(const CLI::App& app) {
+  std::string list;
+  for (const std::string& word : app.remaining(true)) list += (list.empty() ? "" : " ") + word;
+  return "unknown option or argument: " + list;
+}
+
+int Parse(const CommandLineBuilder& build, int argc, char** argv) {
+  CLI::App app;
+  int exitCode = 0;
+  build(app, exitCode);
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (std::string unknown = UnknownCommand(app, words); !unknown.empty()) {
+    std::fprintf(stderr, "%s\n", unknown.c_str());
+    return kExitUsage;
+  }
+  try {
+    app.parse(argc, argv);
+    return exitCode;
+  } catch (const CLI::Success& done) {  // --help or --version
+    return app.exit(done);
+  } catch (const CLI::ExtrasError&) {
+    return UsageError(app, Unexpected(app));
+  } catch (const CLI::RequiredError& missing) {
+    CLI::App relaxed;
+    int ignored = 0;
+    build(relaxed, ignored);
+    Relax(relaxed);
+    try {
+      relaxed.parse(argc, argv);
+    } catch (const CLI::ExtrasError&) {
+      return UsageError(relaxed, Unexpected(relaxed));
+    } catch (const CLI::Error&) {
+    }
+    const CLI::App& command = *ParsedCommand(app);
+    if (!command.get_subcommands({}).empty())
+      return UsageError(app, "give a command: " + CommandNames(command));
+    return UsageError(app, missing.what());
+  } catch (const CLI::ParseError& error) {
+    return UsageError(app, error.what());
+  }
+}
+
+}  // namespace
+
+int RunCommandLine(const CommandLineBuilder& build, int argc, char** argv) {
+  // Every failure is meant to come back as a value; this is the last resort.
+  try {
+    return Parse(build, argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "mksfx: internal error: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "mksfx: internal error\n");
+  }
+  return kExitFailure;
+}
