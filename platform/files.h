@@ -74,8 +74,9 @@ inline void WriteByte(ByteStream& stream, uint8_t byte, CallSite at = CallSite::
   WriteByteFlush(stream, byte, at);
 }
 
-// count bytes from one stream to the other, exactly as count times WriteByte(to,
-// ReadByte(from)); a count of 0 or less copies nothing.
+// count bytes from one stream to the other, as count times WriteByte(to, ReadByte(from))
+// gives them (byte 26 past the end of from), but file to file where the backend can; a
+// count of 0 or less copies nothing, and a failure ends the copy.
 void CopyStreamBytes(ByteStream& from, ByteStream& to, int32_t count,
                      CallSite at = CallSite::Here());
 

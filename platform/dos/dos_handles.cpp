@@ -1,6 +1,6 @@
 // The handle calls of INT 21h (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h) beneath the shared file
 // services. A read or write larger than one call can take is split; DOS moves at most 64 KB
-// less one byte per call.
+// less one byte per call, and copies between files only through memory.
 #include "platform/dos/dos_call.h"
 #include "platform/files.h"
 #include "platform/files/backend.h"
@@ -65,6 +65,20 @@ bool WriteHandle(int32_t handle, const void* buffer, uint32_t count, CallSite at
   if (static_cast<uint32_t>(n) == count) return true;
   IoFailed(kShortWrite, at);
   return false;
+}
+
+// DOS has no copy between handles: a read and a write per scratch-full.
+int32_t CopyHandleBytes(int32_t from, int32_t to, uint32_t count, uint8_t* scratch,
+                        uint16_t scratchSize, CallSite at) {
+  uint32_t done = 0;
+  while (done < count) {
+    uint32_t piece = count - done < scratchSize ? count - done : scratchSize;
+    int32_t got = ReadHandle(from, scratch, piece, at);
+    if (got < 0 || !WriteHandle(to, scratch, static_cast<uint32_t>(got), at)) return -1;
+    done += static_cast<uint32_t>(got);
+    if (static_cast<uint32_t>(got) < piece) break;
+  }
+  return static_cast<int32_t>(done);
 }
 
 bool SeekHandle(int32_t handle, int32_t position, CallSite at) {

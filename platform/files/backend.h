@@ -20,6 +20,11 @@ int32_t CreateHandle(TextView name, CallSite at);
 int32_t ReadHandle(int32_t handle, void* buffer, uint32_t count, CallSite at);
 // All count bytes; fewer is 101. False after IoFailed.
 bool WriteHandle(int32_t handle, const void* buffer, uint32_t count, CallSite at);
+// Copies up to count bytes from the position of one handle to the position of the other,
+// fewer only at the end of from: the bytes copied (both positions move by them), or -1. A
+// short write is 101. scratch (scratchSize bytes) may carry the bytes on their way.
+int32_t CopyHandleBytes(int32_t from, int32_t to, uint32_t count, uint8_t* scratch,
+                        uint16_t scratchSize, CallSite at);
 // Moves to position from the start. False after IoFailed.
 bool SeekHandle(int32_t handle, int32_t position, CallSite at);
 // The file's size, or -1; position gets the position, which stays unmoved.

@@ -1,6 +1,6 @@
-// Byte streams over the backend's handles: one raw read or write per 128-byte buffer; the
-// inline fast paths of ReadByte and WriteByte in files.h come here only when the buffer is
-// used up or full.
+// Byte streams over the backend's handles: one raw read or write per 128-byte buffer, or a
+// copy from file to file; the inline fast paths of ReadByte and WriteByte in files.h come
+// here only when the buffer is used up or full.
 #include "platform/files.h"
 #include "platform/files/backend.h"
 
@@ -75,21 +75,21 @@ void CloseByteStream(ByteStream& stream, CallSite at) {
     ReleaseHandle(handle);
 }
 
-// While both buffers allow it, a whole run moves from one buffer to the other at once.
+// Once the source's buffer is used up, the target's is written out and the backend copies
+// the rest from file to file. Bytes still in the source's buffer, and byte 26 past its end,
+// go through the stream functions.
 void CopyStreamBytes(ByteStream& from, ByteStream& to, int32_t count, CallSite at) {
   while (count > 0) {
     if (from.mode == StreamMode::kReading && to.mode == StreamMode::kWriting &&
-        from.next < from.fill && to.fill < kByteStreamBufferSize) {
-      uint32_t run = static_cast<uint32_t>(from.fill - from.next);
-      const uint32_t room = kByteStreamBufferSize - to.fill;
-      if (room < run) run = room;
-      if (static_cast<uint32_t>(count) < run) run = static_cast<uint32_t>(count);
-      for (uint32_t k = 0; k < run; ++k) to.buffer[to.fill + k] = from.buffer[from.next + k];
-      from.next = static_cast<uint8_t>(from.next + run);
-      to.fill = static_cast<uint8_t>(to.fill + run);
-      count -= static_cast<int32_t>(run);
+        from.next >= from.fill && !from.ended) {
+      // The source's buffer is empty here, so it serves as the copy's scratch.
+      if (!WriteOutBuffer(to, at)) return;
+      int32_t copied = CopyHandleBytes(from.handle, to.handle, static_cast<uint32_t>(count),
+                                       from.buffer, kByteStreamBufferSize, at);
+      if (copied < 0) return;
+      count -= copied;
+      from.ended = count > 0;  // a copy comes short only at the end of the file
     } else {
-      // An empty or full buffer, or the end of the source: the stream functions decide.
       WriteByte(to, ReadByte(from, at), at);
       --count;
     }

@@ -196,6 +196,62 @@ uint16_t BufferedWrite(int32_t handle, const void* data, size_t size, CallSite a
   return kIoOk;
 }
 
+namespace {
+
+// The kernel's ways of saying it cannot copy between these two files.
+bool CopyRefused(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// The copy through memory, a buffer-full per read and write.
+uint16_t CopyThroughMemory(int32_t from, int32_t to, size_t size, size_t& copied, CallSite at) {
+  static std::unique_ptr<uint8_t[]> scratch(new uint8_t[kBufferBytes]);
+  while (copied < size) {
+    size_t want = size - copied < kBufferBytes ? size - copied : kBufferBytes;
+    size_t got = 0;
+    if (uint16_t code = BufferedRead(from, scratch.get(), want, got); code != kIoOk) return code;
+    if (got == 0) break;
+    if (uint16_t code = BufferedWrite(to, scratch.get(), got, at); code != kIoOk) return code;
+    copied += got;
+  }
+  return kIoOk;
+}
+
+}  // namespace
+
+uint16_t BufferedCopy(int32_t fromHandle, int32_t toHandle, size_t size, size_t& copied,
+                      CallSite at) {
+  copied = 0;
+  if (FileOf(fromHandle) == nullptr || FileOf(toHandle) == nullptr)
+    return DosCodeForHostError(EBADF, HostAction::kRead);
+  OpenFile& from = files[static_cast<size_t>(fromHandle)];  // both entries exist by now
+  OpenFile& to = files[static_cast<size_t>(toHandle)];
+  if (uint16_t code = WriteOut(from, fromHandle); code != kIoOk) return code;
+  if (from.next < from.fill) {
+    size_t n = from.fill - from.next;
+    if (n > size) n = size;
+    if (uint16_t code = BufferedWrite(toHandle, from.bytes.get() + from.next, n, at); code != kIoOk)
+      return code;
+    from.next += n;
+    copied = n;
+  }
+  if (copied == size) return kIoOk;
+  if (uint16_t code = WriteOut(to, toHandle); code != kIoOk) return code;
+  if (uint16_t code = DropReadAhead(to, toHandle); code != kIoOk) return code;
+  while (copied < size) {
+    ssize_t n = HostCopyRange(fromHandle, toHandle, size - copied);
+    if (n < 0 && CopyRefused(errno))
+      return CopyThroughMemory(fromHandle, toHandle, size, copied, at);
+    if (n < 0) return DosCodeForHostError(errno, HostAction::kWrite);
+    if (n == 0) break;
+    from.hostPosition += n;
+    to.hostPosition += n;
+    if (to.hostPosition > to.size) to.size = to.hostPosition;
+    copied += static_cast<size_t>(n);
+  }
+  return kIoOk;
+}
+
 uint16_t BufferedSeek(int32_t handle, int64_t position) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return DosCodeForHostError(EBADF, HostAction::kRead);

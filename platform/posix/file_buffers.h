@@ -28,6 +28,10 @@ uint16_t BufferedRead(int32_t handle, void* out, size_t size, size_t& got);
 // All size bytes, perhaps held back until a flush; at is where the write was asked for,
 // which names a failure at the end of the program.
 uint16_t BufferedWrite(int32_t handle, const void* data, size_t size, CallSite at);
+// Up to size bytes from one handle's position to the other's, fewer (in copied) only at the
+// end of from: what from has read ahead first, then, with to's held-back bytes written out,
+// in the kernel, or through memory where the kernel refuses (across file systems).
+uint16_t BufferedCopy(int32_t from, int32_t to, size_t size, size_t& copied, CallSite at);
 uint16_t BufferedSeek(int32_t handle, int64_t position);
 // In bytes, held-back writes included.
 uint16_t BufferedPosition(int32_t handle, int64_t& position);

@@ -78,6 +78,13 @@ bool WriteHandle(int32_t handle, const void* buffer, uint32_t count, CallSite at
   return Succeeded(BufferedWrite(handle, buffer, count, at), at);
 }
 
+// The host copies without the scratch: in the kernel, or through its own larger buffer.
+int32_t CopyHandleBytes(int32_t from, int32_t to, uint32_t count, uint8_t*, uint16_t, CallSite at) {
+  size_t copied = 0;
+  if (!Succeeded(BufferedCopy(from, to, count, copied, at), at)) return -1;
+  return static_cast<int32_t>(copied);
+}
+
 bool SeekHandle(int32_t handle, int32_t position, CallSite at) {
   return Succeeded(BufferedSeek(handle, position), at);
 }

@@ -142,6 +142,14 @@ ssize_t HostWrite(int fd, const void* buffer, size_t size) {
   return n;
 }
 
+ssize_t HostCopyRange(int from, int to, size_t size) {
+  if (FaultFires(HostCall::kRead) || FaultFires(HostCall::kWrite)) return -1;
+  ssize_t n;
+  do n = copy_file_range(from, nullptr, to, nullptr, size, 0);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
 int HostClose(int fd) {
   if (FaultFires(HostCall::kClose)) {
     int error = errno;

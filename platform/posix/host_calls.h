@@ -18,6 +18,9 @@ void ClearHostFaults();
 int HostOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t HostRead(int fd, void* buffer, size_t size);
 ssize_t HostWrite(int fd, const void* buffer, size_t size);
+// copy_file_range from one file's position to the other's. A copy reads and writes, so a
+// fault set for reads or writes fires here too.
+ssize_t HostCopyRange(int from, int to, size_t size);
 int HostClose(int fd);
 int HostMakeDirectory(const char* path, mode_t mode);
 int HostChangeDirectory(const char* path);
