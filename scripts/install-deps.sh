@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev
+          libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev libssl-dev
           libgif-dev  # mksfx record's animated GIFs
           makeself zip unzip openssl  # the benchmarks' peers
           console-data  # the VGA font of mksfx preview

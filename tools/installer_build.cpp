@@ -17,6 +17,7 @@
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/input_file.h"
+#include "tools/installer_digests.h"
 #include "tools/installer_file.h"
 #include "tools/manifest.h"
 #include "tools/picture_check.h"
@@ -244,7 +245,9 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
     return failure;
   };
 
-  WriteBlock(stub, place, plan.block);  // the digest follows once the package is written
+  // The package's digest follows once the package is written.
+  WriteBlock(stub, place, plan.block);
+  StoreStubImageDigests(stub, place);
   Sha256 hash;
   PackageWriter writer(fd, hash);
   if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
@@ -289,23 +292,23 @@ Status BuildInstaller(const BuildRequest& request) {
 
 Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
                                   const BuildRequest& request) {
-  auto stub = ReadWholeFile(request.stub.string());
+  // The stub is read as the installers made from it will be: its image, its block where the
+  // stub reads it.
+  auto stub = ReadInstallerFile(request.stub.string());
   if (!stub.ok()) return Fail("stub: " + stub.error());
-  auto place = FindReleaseBlock(stub.value());
-  if (!place.ok()) return Fail("stub " + request.stub.string() + " " + place.error());
-  BlockContents stubBlock = ReadBlock(stub.value(), place.value());
+  const BlockPlace place = stub.value().place;
+  const BlockContents& stubBlock = stub.value().block;
 
   Plan plan;
-  plan.block.stubImageSize = static_cast<int32_t>(stub.value().size());
+  plan.block.stubImageSize = static_cast<int32_t>(stub.value().stubImage.size());
   auto inManifest = [&](Status status) {
     return status.ok() ? status : Fail(origin + ": " + status.error());
   };
   if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
-  auto stubBytes = static_cast<long long>(stub.value().size());
-  if (auto s = inManifest(PlanEntries(m, place.value().tableCapacity, stubBytes, plan)); !s.ok())
-    return s;
+  auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
+  if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanViewer(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
-  return WriteOutput(request, std::move(stub).value(), place.value(), plan);
+  return WriteOutput(request, std::move(stub.value().stubImage), place, plan);
 }

@@ -379,7 +379,7 @@ TEST_F(MksfxBuildTest, AFileThatIsNoStubIsRefused) {
   ToolRun run =
       Build(thisBuild_, "out/INSTALL.EXE", {"--stub", folder_.Path("not-a-stub").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.standardError, HasSubstr("holds no release block"));
+  EXPECT_THAT(run.standardError, HasSubstr("is no installer"));
   EXPECT_FALSE(folder_.Exists("out/INSTALL.EXE"));
 }
 
