@@ -132,7 +132,11 @@ TEST_F(MksfxExtractTest, AnEngineErrorIsOneLineAndAFailure) {
 TEST_F(MksfxExtractTest, AnEmptyPackageInstallsNothingAsTheInstallerWould) {
   TempFolder empty;
   WriteRelease(empty, {FileItem("VIEW.EXE", ""), DirectoryItem("DOCS")});
-  ASSERT_EQ(BuildRelease(empty).exitCode, 0);
+  // An empty viewer is no program: the build takes it only when told to.
+  ASSERT_EQ(RunTool({MKSFX, "build", empty.Path("release.toml").string(), "-o",
+                     empty.Path("INSTALL.EXE").string(), "--accept-any-viewer"})
+                .exitCode,
+            0);
 
   ToolRun run = RunTool(
       {MKSFX, "extract", empty.Path("INSTALL.EXE").string(), "-C", work_.Path("OUT").string()});
@@ -212,7 +216,7 @@ TEST_F(MksfxExtractTest, NothingLandsOutsideTheFolder) {
 TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
   TempFolder release;
   WriteRelease(release, {FileItem("BIG.BIN", SampleBytes(24 << 20, 4)),
-                         FileItem("LATE.TXT", "late bytes"), FileItem("VIEW.EXE", "viewer"),
+                         FileItem("LATE.TXT", "late bytes"), FileItem("VIEW.EXE", "#!viewer"),
                          DirectoryItem("SUB"), FileItem("IN.TXT", "inner bytes")});
   ASSERT_EQ(BuildRelease(release).exitCode, 0);
   struct Case {
