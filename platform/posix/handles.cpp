@@ -16,13 +16,20 @@
 
 namespace {
 
-int32_t Open(TextView name, int flags, CallSite at) {
+// The running program reads its own file through the kernel's link to it.
+constexpr char kOwnExecutableLink[] = "/proc/self/exe";
+
+// Reading follows no link in the last component (but the program's own), so a link swapped
+// in for a file the installer made is not read instead; creating never writes through one.
+int32_t Open(TextView name, bool create, CallSite at) {
   HostPath file = ResolveDosPath(name, kMaxFileNameLength);
   if (file.otherDrive) {
     IoFailed(kPathNotFound, at);
     return -1;
   }
-  int fd = HostOpen(file.path.c_str(), flags, CreationMode(file.leaf));
+  const int readFlags = file.path == kOwnExecutableLink ? O_RDONLY : O_RDONLY | O_NOFOLLOW;
+  int fd = create ? HostCreateFile(file.path.c_str(), CreationMode(file.leaf))
+                  : HostOpen(file.path.c_str(), readFlags);
   if (fd < 0) {
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
     return -1;
@@ -35,7 +42,7 @@ int32_t Open(TextView name, int flags, CallSite at) {
     IoFailed(kAccessDenied, at);
     return -1;
   }
-  uint16_t code = StartBuffering(fd, info, (flags & O_ACCMODE) != O_RDONLY);
+  uint16_t code = StartBuffering(fd, info, create);
   if (code != kIoOk) IoFailed(code, at);
   return fd;
 }
@@ -54,11 +61,11 @@ int32_t DosOffset(int64_t offset) {
 }  // namespace
 
 int32_t OpenHandle(TextView name, CallSite at) {
-  return Open(name, O_RDONLY, at);
+  return Open(name, false, at);
 }
 
 int32_t CreateHandle(TextView name, CallSite at) {
-  return Open(name, O_RDWR | O_CREAT | O_TRUNC, at);
+  return Open(name, true, at);
 }
 
 // As many buffered reads as the host needs: one that moves nothing is the end of the file.
