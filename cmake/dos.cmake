@@ -29,18 +29,12 @@ if(NOT SFX_DOS_COMPILER)
                   "scripts/install-deps.sh installs what is needed.")
 endif()
 
-# sfx_dos_object_library(NAME DIR [EXCLUDE file...] [ONLY file...] [ALSO dir...]): DIR's .cpp
-# files (or just the ONLY ones) built for DOS, and those of the ALSO folders, which hold code
-# that DOS shares with the host's libraries.
+# sfx_dos_object_library(NAME DIR [ALSO dir...]): DIR's .cpp files built for DOS, and those of
+# the ALSO folders, which hold code that DOS shares with the host's libraries. The logic's
+# own DOS build is sfx_logic_library's (cmake/logic.cmake).
 function(sfx_dos_object_library name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;ONLY;ALSO" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALSO" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  if(ARG_ONLY)
-    list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_SOURCE_DIR}/${dir}/ OUTPUT_VARIABLE sources)
-  endif()
-  foreach(ex ${ARG_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
-  endforeach()
   foreach(also ${ARG_ALSO})
     file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${also}/*.cpp)
     list(APPEND sources ${shared})

@@ -1,16 +1,13 @@
-# Helpers that keep each folder's CMakeLists short: a folder's sources become one object
-# library, and a test folder's *_tests.cpp become one GoogleTest program.
+# Helpers that keep each folder's CMakeLists short: a platform folder's sources become one
+# object library, and a test folder's *_tests.cpp become one GoogleTest program.
 
-# sfx_object_library(NAME DIR [LOGIC] [EXCLUDE file...] [ALSO dir...]): the .cpp files of DIR
-# as an object library (an interface library while the folder has none). LOGIC adds the
-# freestanding flags. The .cpp files of the ALSO folders, code shared with the DOS build, join
-# the library with the freestanding flags, so that the host build keeps them fit for DOS.
+# sfx_object_library(NAME DIR [ALSO dir...]): the .cpp files of DIR as an object library (an
+# interface library while the folder has none). The .cpp files of the ALSO folders, code
+# shared with the DOS build, join the library with the freestanding flags, so that the host
+# build keeps them fit for DOS. The logic's libraries are sfx_logic_library's (cmake/logic.cmake).
 function(sfx_object_library name dir)
-  cmake_parse_arguments(ARG "LOGIC" "" "EXCLUDE;ALSO" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALSO" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  foreach(ex ${ARG_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
-  endforeach()
   set(shared_sources)
   foreach(also ${ARG_ALSO})
     file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${also}/*.cpp)
@@ -22,9 +19,6 @@ function(sfx_object_library name dir)
   endif()
   if(sources)
     add_library(${name} OBJECT ${sources})
-    if(ARG_LOGIC)
-      target_compile_options(${name} PRIVATE ${SFX_LOGIC_FLAGS})
-    endif()
   else()
     add_library(${name} INTERFACE)
   endif()

@@ -13,6 +13,7 @@
 #include "platform/posix/file_buffers.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/presented_files.h"
 
 namespace {
 
@@ -27,9 +28,15 @@ int32_t Open(TextView name, bool create, CallSite at) {
     IoFailed(kPathNotFound, at);
     return -1;
   }
+  int64_t base = 0;
+  int fd = -1;
+  // Creating a presented name makes it an ordinary file again.
+  if (create) ErasePresented(file);
   const int readFlags = file.path == kOwnExecutableLink ? O_RDONLY : O_RDONLY | O_NOFOLLOW;
-  int fd = create ? HostCreateFile(file.path.c_str(), CreationMode(file.leaf))
-                  : HostOpen(file.path.c_str(), readFlags);
+  if (create)
+    fd = HostCreateFile(file.path.c_str(), CreationMode(file.leaf));
+  else if (!OpenPresented(file, fd, base))
+    fd = HostOpen(file.path.c_str(), readFlags);
   if (fd < 0) {
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
     return -1;
@@ -42,7 +49,7 @@ int32_t Open(TextView name, bool create, CallSite at) {
     IoFailed(kAccessDenied, at);
     return -1;
   }
-  uint16_t code = StartBuffering(fd, info, create);
+  uint16_t code = StartBuffering(fd, info, create, base);
   if (code != kIoOk) IoFailed(code, at);
   return fd;
 }
