@@ -14,14 +14,23 @@
 #include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/presented_files.h"
+#include "platform/process.h"
 
 namespace {
 
-// The running program reads its own file through the kernel's link to it.
-constexpr char kOwnExecutableLink[] = "/proc/self/exe";
+// The running program's own file may well be reached through a link (the kernel's
+// /proc/self/exe, a tool's link to the installer it runs); it is only ever read.
+bool IsOwnExecutable(TextView name) {
+  const Text own = OwnExecutablePath();
+  if (own.length != name.length) return false;
+  for (uint8_t i = 0; i < name.length; ++i)
+    if (own.chars[i] != name.chars[i]) return false;
+  return true;
+}
 
-// Reading follows no link in the last component (but the program's own), so a link swapped
-// in for a file the installer made is not read instead; creating never writes through one.
+// Reading follows no link in the last component (but to the program's own file), so a link
+// swapped in for a file the installer made is not read instead; creating never writes
+// through one.
 int32_t Open(TextView name, bool create, CallSite at) {
   HostPath file = ResolveDosPath(name, kMaxFileNameLength);
   if (file.otherDrive) {
@@ -32,7 +41,7 @@ int32_t Open(TextView name, bool create, CallSite at) {
   int fd = -1;
   // Creating a presented name makes it an ordinary file again.
   if (create) ErasePresented(file);
-  const int readFlags = file.path == kOwnExecutableLink ? O_RDONLY : O_RDONLY | O_NOFOLLOW;
+  const int readFlags = IsOwnExecutable(name) ? O_RDONLY : O_RDONLY | O_NOFOLLOW;
   if (create)
     fd = HostCreateFile(file.path.c_str(), CreationMode(file.leaf));
   else if (!OpenPresented(file, fd, base))
