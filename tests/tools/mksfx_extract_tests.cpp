@@ -152,7 +152,7 @@ TEST_F(MksfxExtractTest, AnEmptyPackageInstallsNothingAsTheInstallerWould) {
 TEST(MksfxExtractDiskTest, NeedsRoomForTheReleaseAlone) {
   TempFolder release;
   const std::string big = SampleBytes(300 * 1024, 5);
-  WriteRelease(release, {FileItem("BIG.BIN", big), FileItem("VIEW.EXE", SampleBytes(700, 2))});
+  WriteRelease(release, {FileItem("BIG.BIN", big), FileItem("VIEW.EXE", HostProgramBytes(700, 2))});
   ASSERT_EQ(BuildRelease(release).exitCode, 0);
   TempFolder work;
   fs::create_directories(work.Path("OUT"));
