@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev libssl-dev
-          libgif-dev  # mksfx record's animated GIFs
+          libgif-dev nlohmann-json3-dev  # mksfx record's animated GIFs and asciicasts
           makeself zip unzip openssl  # the benchmarks' peers
           console-data  # the VGA font of mksfx preview
           g++-multilib dosbox  # the DOS build (16-bit code) and its DOSBox scenarios

@@ -25,6 +25,7 @@
 #include "tools/release_block_io.h"
 #include "tools/release_rules.h"
 #include "tools/sha256.h"
+#include "tools/viewer_program.h"
 
 namespace {
 
@@ -139,7 +140,8 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   return Ok();
 }
 
-Status PlanViewer(const Manifest& manifest, Plan& plan) {
+Status PlanViewer(const Manifest& manifest, Target target, const BuildRequest& request,
+                  Plan& plan) {
   auto viewer = ShownText("viewer", manifest.viewer);
   if (!viewer.ok()) return viewer.failure();
   std::string text = viewer.value();
@@ -147,6 +149,13 @@ Status PlanViewer(const Manifest& manifest, Plan& plan) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (!ViewerInDestination(text, plan.rows))
     return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
+  for (size_t i = 0; i < plan.rows.size(); ++i)
+    if (plan.rows[i].kind != kDirectoryEntry && "\\" + InstalledName(plan.rows[i].name) == text)
+      if (auto startable = CheckViewerProgram(target, text.substr(1), manifest.entries[i].source);
+          !startable.ok() && !request.acceptAnyViewer)
+        return Fail("viewer " + startable.error() +
+                    "\n  (--accept-any-viewer takes it all the same; the installer then ends "
+                    "without starting it)");
   plan.block.viewerName = text;
   return Ok();
 }
@@ -333,7 +342,9 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
   auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
   if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
-  if (auto s = inManifest(PlanViewer(m, plan)); !s.ok()) return s;
+  if (auto s = inManifest(PlanViewer(m, TargetOfStub(stub.value().stubImage), request, plan));
+      !s.ok())
+    return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
   return WriteOutput(request, std::move(stub.value().stubImage), place, plan);

@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/pc/vga_dac.h"
+#include "tests/support/pty_terminal.h"
 #include "tests/tools/gif_pictures.h"
 #include "tests/tools/png_reader.h"
+#include "tests/tools/screen_differences.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/psf_font.h"
 #include "tools/screen_render.h"
@@ -249,6 +253,71 @@ TEST(MksfxRecordTest, EscAtThePromptTakesFourFadesAndTheWait) {
   EXPECT_NEAR(gif.TotalCs(), ReportedSeconds(run.standardOutput) * 100, 1.0);
 }
 
+struct CastEvent {
+  double seconds;
+  std::string bytes;
+};
+
+// The events of an asciicast v2 file, after checking its header and that time never goes back.
+std::vector<CastEvent> ReadCast(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  const nlohmann::json header = nlohmann::json::parse(line);
+  EXPECT_EQ(header.at("version"), 2);
+  EXPECT_EQ(header.at("width"), 80);
+  EXPECT_EQ(header.at("height"), 25);
+  std::vector<CastEvent> events;
+  while (std::getline(lines, line)) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    EXPECT_EQ(event.at(1), "o");
+    events.push_back({event.at(0).get<double>(), event.at(2).get<std::string>()});
+    if (events.size() > 1) {
+      EXPECT_GE(events.back().seconds, events[events.size() - 2].seconds);
+    }
+  }
+  return events;
+}
+
+// The cast replayed through a terminal emulator: at the final key it shows what the PC's
+// text memory holds in the DAC's colours, as preview composes it; at the end an empty screen.
+TEST(MksfxRecordTest, TheCastIsTheTerminalDrawingOfTheSameRun) {
+  TempFolder folder;
+  ToolRun run =
+      RunTool({MKSFX, "record", DEMO_INSTALLER, "-o", folder.Path("RUN.GIF").string(), "--cast",
+               folder.Path("RUN.CAST").string(), "--keys", "1s dest Enter 1s Space 5s Enter"});
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  ToolRun preview = RunTool({MKSFX, "preview", DEMO_INSTALLER, "-o",
+                             folder.Path("DONE.BIN").string(), "--state", "done"});
+  ASSERT_EQ(preview.exitCode, 0) << preview.standardError;
+  const std::vector<CastEvent> events = ReadCast(folder.Read("RUN.CAST"));
+  ASSERT_GT(events.size(), 100u);
+  EXPECT_NEAR(events.back().seconds, ReportedSeconds(run.standardOutput), 0.01);
+
+  // Nothing is sent while the installer waits five seconds for the final key: the terminal
+  // blinks by itself.
+  size_t finalKey = 0;
+  for (size_t i = 0; i + 1 < events.size(); ++i)
+    if (events[i + 1].seconds - events[i].seconds >= 4.9) finalKey = i;
+  ASSERT_GT(finalKey, 0u);
+  PtyTerminal terminal;
+  std::string sent;
+  for (size_t i = 0; i <= finalKey; ++i) sent += events[i].bytes;
+  terminal.Replay(sent);
+  EXPECT_EQ(Differences(terminal, folder.Read("DONE.BIN")), "") << terminal.ScreenText();
+  EXPECT_FALSE(terminal.CursorVisible());
+
+  std::string rest;
+  for (size_t i = finalKey + 1; i < events.size(); ++i) rest += events[i].bytes;
+  terminal.Replay(rest);
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      const TerminalCell cell = terminal.Cell(column, row);
+      ASSERT_TRUE(cell.glyph == U' ' && cell.background == Colour(0))
+          << "(" << column << "," << row << ") is not blank";
+    }
+}
+
 TEST(MksfxRecordTest, RefusesWithAClearMessageAndLeavesNoFile) {
   TempFolder folder;
   folder.Write("NOTES.TXT", "just text");
@@ -264,6 +333,7 @@ TEST(MksfxRecordTest, RefusesWithAClearMessageAndLeavesNoFile) {
        "cannot read the key script"},
       {{folder.Path("NOTES.TXT").string(), "-o", out}, "NOTES.TXT"},
       {{DEMO_INSTALLER, "-o", folder.Path("NO/OUT.GIF").string()}, "cannot write"},
+      {{DEMO_INSTALLER, "-o", out, "--cast", folder.Path("NO/OUT.CAST").string()}, "cannot write"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {MKSFX, "record"};

@@ -31,6 +31,7 @@ bool EndsWithBin(const std::string& path) {
 
 // An installer's own block; for a picture file, the stub's block with that picture.
 Status LoadRelease(const std::string& input, const std::string& stub) {
+  if (auto usable = CheckInputFile(input); !usable.ok()) return usable;
   // A picture is ANSI art or a screen image, far shorter than any installer's block.
   std::error_code error;
   const auto size = std::filesystem::file_size(input, error);

@@ -13,6 +13,7 @@
 #include "tools/record/key_script.h"
 #include "tools/record/output_file.h"
 #include "tools/record/screen_recording.h"
+#include "tools/record/terminal_cast.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     std::string keys = kDefaultKeyScript;
     std::string destination;
     std::string font = kDefaultFontPath;
+    std::string cast;
   };
   auto options = std::make_shared<Options>();
   CLI::App* record =
@@ -66,6 +68,9 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   record->add_option("--dest", options->destination,
                      "the text that dest types (default: C:\\ and the releaser's name)");
+  record->add_option("--cast", options->cast,
+                     "also write the run as an asciicast v2 terminal recording (asciinema): "
+                     "what the installer sends to an 80 x 25 true-colour terminal, in time");
   record->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
       ->capture_default_str();
   record->callback([options, &exitCode] {
@@ -93,10 +98,13 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     if (!gif.ok()) return fail(gif.error());
     const std::string_view bytes(reinterpret_cast<const char*>(gif.value().data()),
                                  gif.value().size());
-    if (auto written = WriteWholeFile(options->output, bytes); !written.ok())
-      return fail(written.error());
+    std::vector<OutputFile> outputs = {{options->output, bytes}};
+    const std::string cast = options->cast.empty() ? "" : CastOfRecording(recording.value());
+    if (!options->cast.empty()) outputs.push_back({options->cast, cast});
+    if (auto written = WriteWholeFiles(outputs); !written.ok()) return fail(written.error());
     std::printf("%s: %.2f s, %zu bytes\n", options->output.c_str(),
                 static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
+    if (!options->cast.empty()) std::printf("%s: %zu bytes\n", options->cast.c_str(), cast.size());
     exitCode = 0;
   });
 }

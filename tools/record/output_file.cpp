@@ -1,4 +1,4 @@
-// The temporary file is made with mkstemp's 0600; the finished file gets the usual mode.
+// The temporary files are made with mkstemp's 0600; the finished files get the usual mode.
 #include "tools/record/output_file.h"
 
 #include <errno.h>
@@ -10,36 +10,50 @@
 #include <cstring>
 #include <filesystem>
 
-Status WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const std::filesystem::path output(path);
+namespace {
+
+// Writes bytes into a new temporary file beside path; its name goes to temporary.
+Status WriteTemporary(const OutputFile& file, std::string& temporary) {
+  const std::filesystem::path output(file.path);
   std::filesystem::path folder = output.parent_path();
   if (folder.empty()) folder = ".";
-  std::string temporary = (folder / ("." + output.filename().string() + ".XXXXXX")).string();
+  temporary = (folder / ("." + output.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) return Fail("cannot write " + path + ": " + std::strerror(errno));
-  auto abandon = [&](int error) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return Fail("cannot write " + path + ": " + std::strerror(error));
-  };
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  if (fd < 0) {
+    temporary.clear();
+    return Fail("cannot write " + file.path + ": " + std::strerror(errno));
+  }
+  int error = 0;
+  for (size_t done = 0; done < file.bytes.size() && error == 0;) {
+    const ssize_t n = ::write(fd, file.bytes.data() + done, file.bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return abandon(n < 0 ? errno : ENOSPC);
-    done += static_cast<size_t>(n);
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    if (n > 0) done += static_cast<size_t>(n);
   }
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) return abandon(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return Fail("cannot write " + path + ": " + std::strerror(error));
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return Fail("cannot write " + path + ": " + std::strerror(error));
+  if (error == 0 && ::fchmod(fd, 0666 & ~mask) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return Fail("cannot write " + file.path + ": " + std::strerror(error));
+  return Ok();
+}
+
+}  // namespace
+
+Status WriteWholeFiles(const std::vector<OutputFile>& files) {
+  std::vector<std::string> temporaries(files.size());
+  auto abandon = [&](Failure failure) {
+    for (const std::string& temporary : temporaries)
+      if (!temporary.empty()) ::unlink(temporary.c_str());
+    return failure;
+  };
+  for (size_t i = 0; i < files.size(); ++i)
+    if (auto written = WriteTemporary(files[i], temporaries[i]); !written.ok())
+      return abandon(written.failure());
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0)
+      return abandon(Fail("cannot write " + files[i].path + ": " + std::strerror(errno)));
+    temporaries[i].clear();
   }
   return Ok();
 }
