@@ -2,6 +2,7 @@
 #include "bench/unpack_bench_commands.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,26 +11,41 @@
 #include <fstream>
 #include <iterator>
 
-bool RunCommand(const std::vector<std::string>& argv, const std::string& directory,
-                bool keepOutput) {
+namespace {
+
+// fork and exec; the child's pid, or -1.
+pid_t Start(const std::vector<std::string>& argv, const std::string& directory, bool keepOutput) {
   std::fflush(nullptr);
   pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    if (!keepOutput) {
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDOUT_FILENO);
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+  if (pid != 0) return pid;
+  if (chdir(directory.c_str()) != 0) _exit(127);
+  if (!keepOutput) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
   }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+}  // namespace
+
+bool RunCommand(const std::vector<std::string>& argv, const std::string& directory,
+                bool keepOutput) {
+  pid_t pid = Start(argv, directory, keepOutput);
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+CommandRun RunMeasured(const std::vector<std::string>& argv) {
+  pid_t pid = Start(argv, ".", false);
+  int status = 0;
+  struct rusage usage {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {false, 0};
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss};
 }
 
 bool HaveProgram(const std::string& name) {

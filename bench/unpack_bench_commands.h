@@ -1,5 +1,6 @@
-// The commands the benchmark times beside the installer: cp, and the self-extractors a user
-// would pick instead (makeself without compression, Info-ZIP's unzipsfx with a stored zip).
+// The commands the benchmark times beside the installer: cp, tar, openssl, and the
+// self-extractors a user would pick instead (makeself without compression, Info-ZIP's
+// unzipsfx with a stored zip).
 #pragma once
 
 #include <string>
@@ -9,6 +10,13 @@
 // true when it exits with 0.
 bool RunCommand(const std::vector<std::string>& argv, const std::string& directory = ".",
                 bool keepOutput = false);
+
+// The same, standard output discarded, with the command's peak memory.
+struct CommandRun {
+  bool ok;
+  long maxRssKiB;  // the child's max RSS (wait4)
+};
+CommandRun RunMeasured(const std::vector<std::string>& argv);
 
 // Whether a program of that name is in PATH.
 bool HaveProgram(const std::string& name);

@@ -1,7 +1,9 @@
-// Unpacking throughput beside cp -r and the self-extractors a user would pick instead, all
-// on the same generated release in the same directory, in one run.
+// Unpacking throughput beside cp -r and the self-extractors a user would pick instead, and
+// the builder's commands beside the tools they stand for (tar, openssl), all on the same
+// generated release in the same directory, in one run. Every step runs as a process of its
+// own, so each has its own peak memory; the installer's steps run this program again.
 //
-//   unpack_bench [--runs N] [--mib M] [--dir DIRECTORY]
+//   unpack_bench [--runs N] [--mib M] [--dir DIRECTORY] [--files many|few]
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +20,9 @@
 #include "bench/unpack_bench_commands.h"
 #include "bench/unpack_bench_release.h"
 #include "installer/release_block.h"
+#include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/testing/test_machine.h"
-#if __has_include("package/separation.h")
-#include "package/separation.h"
-#define BENCH_HAS_SEPARATION 1
-#endif
 
 namespace fs = std::filesystem;
 
@@ -31,10 +30,13 @@ namespace {
 
 ReleaseBlock benchBlock;  // 8192 rows: far too big for the stack
 
+constexpr char kBlockFile[] = "BENCH.BLK";  // the table, for the installer's steps
+
 struct Options {
   int runs = 3;
   int64_t mebibytes = 64;
   std::string directory = "unpack-bench-work";
+  bool fewFiles = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -47,22 +49,48 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.mebibytes = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--dir" && hasValue) {
       options.directory = argv[++i];
+    } else if (arg == "--files" && hasValue &&
+               (std::strcmp(argv[i + 1], "many") == 0 || std::strcmp(argv[i + 1], "few") == 0)) {
+      options.fewFiles = std::strcmp(argv[++i], "few") == 0;
     } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--mib M] [--dir DIRECTORY]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs N] [--mib M] [--dir DIRECTORY] [--files many|few]\n",
+                   argv[0]);
       return false;
     }
   }
   return true;
 }
 
-// One timed step: its samples in seconds, or why it could not run.
+// The installer's own steps, in a process of their own: `--engine separate|unpack WORK`.
+int RunEngineStep(const std::string& step, const std::string& work) {
+  std::ifstream in(fs::path(work) / kBlockFile, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(&benchBlock), sizeof benchBlock)) return 1;
+  ActiveRelease = &benchBlock;
+  // Drive C: is the work directory, and the start directory is its root.
+  TestMachineReset();
+  TestSetDriveRoot(work);
+  TestSetOwnExecutablePath("C:\\INSTALL.EXE");
+  if (chdir(work.c_str()) != 0) return 1;
+  if (step == "separate") {
+    SeparatePackage(kBenchStubImageSize);
+    return 0;
+  }
+  TestPushKey('x');  // for the final any-key wait
+  NullUnpackObserver observer;
+  Unpack(Lit("C:\\OUT-SFX"), observer);
+  return fs::exists(fs::path(work) / kTempPackageName) ? 1 : 0;
+}
+
+// One timed step: its samples in seconds and its peak memory, or why it could not run.
 struct Step {
   std::string name;
-  std::function<bool()> prepare;  // untimed, before every run
-  std::function<bool()> run;      // timed
-  std::string reference;          // the step its ratio is taken against
-  std::string missing;            // non-empty: not run, and why
+  std::function<bool()> prepare;     // untimed, before every run
+  std::vector<std::string> command;  // timed
+  std::vector<std::string> parts;    // or: the sum of these steps, run by run
+  std::string reference;             // the step its ratio is taken against
+  std::string missing;               // non-empty: not run, and why
   std::vector<double> seconds;
+  long maxRssKiB = 0;
 
   double Median() const {
     std::vector<double> s = seconds;
@@ -71,33 +99,26 @@ struct Step {
   }
 };
 
-Step MakeStep(const std::string& name, const std::string& reference, std::function<bool()> prepare,
-              std::function<bool()> run) {
-  Step s;
-  s.name = name;
-  s.reference = reference;
-  s.prepare = std::move(prepare);
-  s.run = std::move(run);
-  return s;
-}
-
 bool FreshDirectory(const fs::path& dir) {
   std::error_code error;
   fs::remove_all(dir, error);
   return fs::create_directories(dir, error) && !error;
 }
 
-bool SameTree(const fs::path& a, const fs::path& b) {
-  return RunCommand({"diff", "-r", "-q", a.string(), b.string()});
+std::function<bool()> Removing(const fs::path& path) {
+  return [path] {
+    std::error_code error;
+    fs::remove_all(path, error);
+    return !error;
+  };
 }
 
-// What SeparatePackage does, for a build that lacks it.
-[[maybe_unused]] bool CopyPackage(const std::string& installer, const fs::path& target) {
-  std::ifstream in(installer, std::ios::binary);
-  in.seekg(kBenchStubImageSize);
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-  return static_cast<bool>(out);
+std::function<bool()> Emptying(const fs::path& dir) {
+  return [dir] { return FreshDirectory(dir); };
+}
+
+bool SameTree(const fs::path& a, const fs::path& b) {
+  return RunCommand({"diff", "-r", "-q", a.string(), b.string()});
 }
 
 Step* Find(std::vector<Step>& steps, const std::string& name) {
@@ -107,24 +128,31 @@ Step* Find(std::vector<Step>& steps, const std::string& name) {
 }
 
 void PrintTable(std::vector<Step>& steps, int64_t bytes) {
-  std::printf("\n%-30s %9s %9s %10s\n", "step", "seconds", "MiB/s", "ratio");
+  std::printf("\n%-34s %9s %9s %9s  %s\n", "step", "seconds", "MiB/s", "RSS MiB", "ratio");
   for (Step& s : steps) {
     if (!s.missing.empty()) {
-      std::printf("%-30s %s\n", s.name.c_str(), s.missing.c_str());
+      std::printf("%-34s %s\n", s.name.c_str(), s.missing.c_str());
       continue;
     }
     double t = s.Median();
-    std::printf("%-30s %9.3f %9.1f", s.name.c_str(), t, bytes / 1048576.0 / t);
+    std::printf("%-34s %9.3f %9.1f %9.1f", s.name.c_str(), t, bytes / 1048576.0 / t,
+                s.maxRssKiB / 1024.0);
     Step* ref = Find(steps, s.reference);
     if (ref != nullptr && ref != &s && ref->missing.empty())
-      std::printf(" %6.2f x %s", t / ref->Median(), ref->name.c_str());
+      std::printf("  %5.2f x %s", t / ref->Median(), ref->name.c_str());
     std::printf("\n");
   }
+}
+
+std::string SelfPath() {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/exe", error).string();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--engine") == 0) return RunEngineStep(argv[2], argv[3]);
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
   std::error_code error;
@@ -138,123 +166,161 @@ int main(int argc, char** argv) {
   BenchRelease release;
   std::printf("generating %lld MiB in %s ...\n", static_cast<long long>(options.mebibytes),
               work.c_str());
-  if (!MakeBenchRelease(work.string(), options.mebibytes << 20, benchBlock, release)) return 1;
-  ActiveRelease = &benchBlock;
-
-  // Drive C: is the work directory, and the start directory is its root.
-  TestMachineReset();
-  TestSetDriveRoot(work.string());
-  TestSetOwnExecutablePath("C:\\INSTALL.EXE");
-  if (chdir(work.c_str()) != 0) return 1;
-
+  const BenchShape& shape = options.fewFiles ? kFewFiles : kManyFiles;
+  if (!MakeBenchRelease(work.string(), options.mebibytes << 20, shape, benchBlock, release))
+    return 1;
+  {
+    std::ofstream out(work / kBlockFile, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&benchBlock), sizeof benchBlock);
+    if (!out) return 1;
+  }
+  const std::string self = SelfPath();
+  const std::string source = release.sourceDirectory;
+  const std::string mksfx = SFX_MKSFX_PATH;
   const fs::path tempPackage = work / kTempPackageName;
   const fs::path makeselfArchive = work / "MAKESELF.RUN";
   const fs::path unzipSfxArchive = work / "UNZIPSFX.EXE";
+  const fs::path tarArchive = work / "RELEASE.TAR";
+  const fs::path built = work / "MKSFX.EXE";  // the mksfx build step's output
+  const fs::path tool = work / "TOOL.EXE";    // the same, made once, for the tool steps
   std::vector<Step> steps;
+  auto add = [&](const std::string& name, const std::string& reference,
+                 std::function<bool()> prepare, std::vector<std::string> command) -> Step& {
+    Step s;
+    s.name = name;
+    s.reference = reference;
+    s.prepare = std::move(prepare);
+    s.command = std::move(command);
+    steps.push_back(std::move(s));
+    return steps.back();
+  };
+  auto sum = [&](const std::string& name, const std::string& reference,
+                 std::vector<std::string> parts) {
+    Step& s = add(name, reference, nullptr, {});
+    s.parts = std::move(parts);
+  };
+  // The output folder of each extracting step, compared with the source at the end.
+  std::vector<std::pair<std::string, fs::path>> outputs;
 
   const fs::path cpOutput = work / "OUT-CP";
-  const fs::path unpackOutput = work / "OUT-SFX";
+  add("cp -r", "cp -r", Removing(cpOutput), {"cp", "-r", source, cpOutput.string()});
+  outputs.emplace_back("cp -r", cpOutput);
+  add("cp installer", "cp installer", Removing(work / "COPY.EXE"),
+      {"cp", release.installerPath, (work / "COPY.EXE").string()});
+
+  add("SeparatePackage", "cp installer", Removing(tempPackage),
+      {self, "--engine", "separate", work.string()});
+  add("Unpack", "cp -r", Emptying(work / "OUT-SFX"), {self, "--engine", "unpack", work.string()});
+  outputs.emplace_back("Unpack", work / "OUT-SFX");
+  sum("SeparatePackage + Unpack", "cp -r", {"SeparatePackage", "Unpack"});
+
+  const bool toolsFit = benchBlock.entryCount <= 255;  // the stubs' table
+  const bool haveTools = toolsFit && fs::exists(mksfx);
+  const std::string noTools = !toolsFit ? "the table is too big for mksfx (--files few)"
+                                        : "mksfx is not built (" + mksfx + ")";
+  const std::vector<std::string> buildCommand = {mksfx,      "build",    "--from", source,
+                                                 "--viewer", "BIG1.BIN", "-o",     built.string()};
+  add("tar -cf", "tar -cf", Removing(tarArchive),
+      {"tar", "-cf", tarArchive.string(), "-C", source, "."});
+  add("mksfx build", "tar -cf", Removing(built), buildCommand);
+  if (!haveTools) steps.back().missing = noTools;
+
+  const fs::path tarOutput = work / "OUT-TAR";
+  add("tar -xf", "cp -r", Emptying(tarOutput),
+      {"tar", "-xf", tarArchive.string(), "-C", tarOutput.string()});
+  outputs.emplace_back("tar -xf", tarOutput);
+  add("openssl dgst -sha256", "openssl dgst -sha256", nullptr,
+      {"openssl", "dgst", "-sha256", haveTools ? tool.string() : release.installerPath});
+  if (!HaveProgram("openssl")) steps.back().missing = "openssl is not installed";
+  sum("openssl dgst + cp -r", "openssl dgst + cp -r", {"openssl dgst -sha256", "cp -r"});
+
+  // Whether extract verifies by default, and so has --no-verify.
+  const bool extractVerifies =
+      haveTools && RunCommand({"sh", "-c", mksfx + " extract --help | grep -q -- --no-verify"});
+  const fs::path extractOutput = work / "OUT-EXTRACT";
+  add("mksfx extract", extractVerifies ? "openssl dgst + cp -r" : "cp -r", Emptying(extractOutput),
+      {mksfx, "extract", "-q", tool.string(), "-C", extractOutput.string()});
+  if (!haveTools) steps.back().missing = noTools;
+  outputs.emplace_back("mksfx extract", extractOutput);
+  const fs::path unverifiedOutput = work / "OUT-EXTRACT-NV";
+  add("mksfx extract --no-verify", "cp -r", Emptying(unverifiedOutput),
+      {mksfx, "extract", "-q", "--no-verify", tool.string(), "-C", unverifiedOutput.string()});
+  if (!extractVerifies) steps.back().missing = haveTools ? "extract has no --no-verify" : noTools;
+  outputs.emplace_back("mksfx extract --no-verify", unverifiedOutput);
+  add("mksfx verify", "openssl dgst -sha256", nullptr, {mksfx, "verify", tool.string()});
+  if (!haveTools) steps.back().missing = noTools;
+  add("mksfx list", "mksfx list", nullptr, {mksfx, "list", tool.string()});
+  if (!haveTools) steps.back().missing = noTools;
+
   const fs::path makeselfOutput = work / "OUT-MAKESELF";
-  const fs::path unzipSfxOutput = work / "OUT-UNZIPSFX";
-
-  steps.push_back(MakeStep(
-      "cp -r", "cp -r", [&] { return fs::remove_all(cpOutput, error), true; },
-      [&] {
-        return RunCommand({"cp", "-r", release.sourceDirectory, cpOutput.string()});
-      }));
-  steps.push_back(MakeStep(
-      "cp installer", "cp installer", [&] { return fs::remove(work / "COPY.EXE", error), true; },
-      [&] {
-        return RunCommand({"cp", release.installerPath, (work / "COPY.EXE").string()});
-      }));
-#ifdef BENCH_HAS_SEPARATION
-  steps.push_back(MakeStep(
-      "SeparatePackage", "cp installer", [&] { return fs::remove(tempPackage, error), true; },
-      [&] { return SeparatePackage(kBenchStubImageSize), true; }));
-#else
-  steps.push_back(MakeStep("SeparatePackage", "cp installer", nullptr, nullptr));
-  steps.back().missing = "not built here (package/separation.h missing)";
-#endif
-  steps.push_back(MakeStep(
-      "Unpack", "cp -r",
-      [&] {
-#ifndef BENCH_HAS_SEPARATION
-        // Without the separation step the package is put in place untimed.
-        if (!CopyPackage(release.installerPath, tempPackage)) return false;
-#endif
-        TestPushKey('x');  // for the final any-key wait
-        return FreshDirectory(unpackOutput);
-      },
-      [&] {
-        NullUnpackObserver observer;
-        Unpack(Lit("C:\\OUT-SFX"), observer);
-        return !fs::exists(tempPackage);
-      }));
-  // Filled in from the two steps above.
-  steps.push_back(MakeStep("SeparatePackage + Unpack", "cp -r", nullptr, nullptr));
-
-  steps.push_back(MakeStep(
-      "makeself --nocomp", "cp -r", [&] { return FreshDirectory(makeselfOutput); },
-      [&] {
-        return RunCommand(MakeselfExtraction(makeselfArchive.string(), makeselfOutput.string()));
-      }));
+  add("makeself --nocomp", "cp -r", Emptying(makeselfOutput),
+      MakeselfExtraction(makeselfArchive.string(), makeselfOutput.string()));
   if (!HaveProgram("makeself"))
     steps.back().missing = "makeself is not installed";
-  else if (!MakeMakeselfArchive(release.sourceDirectory, makeselfArchive.string()))
+  else if (!MakeMakeselfArchive(source, makeselfArchive.string()))
     steps.back().missing = "the makeself archive could not be built";
+  outputs.emplace_back("makeself --nocomp", makeselfOutput);
 
-  steps.push_back(MakeStep(
-      "unzipsfx (stored zip)", "cp -r", [&] { return FreshDirectory(unzipSfxOutput); },
-      [&] {
-        return RunCommand(UnzipSfxExtraction(unzipSfxArchive.string(), unzipSfxOutput.string()));
-      }));
+  const fs::path unzipSfxOutput = work / "OUT-UNZIPSFX";
+  add("unzipsfx (stored zip)", "cp -r", Emptying(unzipSfxOutput),
+      UnzipSfxExtraction(unzipSfxArchive.string(), unzipSfxOutput.string()));
   if (!HaveProgram("zip") || !fs::exists("/usr/bin/unzipsfx"))
     steps.back().missing = "zip or unzipsfx is not installed";
-  else if (!MakeUnzipSfxArchive(release.sourceDirectory, unzipSfxArchive.string()))
+  else if (!MakeUnzipSfxArchive(source, unzipSfxArchive.string()))
     steps.back().missing = "the unzipsfx archive could not be built";
+  outputs.emplace_back("unzipsfx (stored zip)", unzipSfxOutput);
+
+  if (haveTools && !RunCommand({mksfx, "build", "--from", source, "--viewer", "BIG1.BIN", "-o",
+                                tool.string()})) {
+    std::fprintf(stderr, "mksfx build failed\n");
+    return 1;
+  }
 
   for (int round = 1; round <= options.runs; ++round) {
     for (Step& s : steps) {
-      if (!s.missing.empty() || !s.run) continue;
+      if (!s.missing.empty() || s.command.empty()) continue;
       if (s.prepare && !s.prepare()) {
         std::fprintf(stderr, "%s: preparation failed\n", s.name.c_str());
         return 1;
       }
       sync();  // earlier steps' writes are not this step's work
       auto start = std::chrono::steady_clock::now();
-      bool ok = s.run();
+      CommandRun run = RunMeasured(s.command);
       std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      if (!ok) {
+      if (!run.ok) {
         std::fprintf(stderr, "%s failed\n", s.name.c_str());
         return 1;
       }
       s.seconds.push_back(took.count());
+      s.maxRssKiB = std::max(s.maxRssKiB, run.maxRssKiB);
     }
     std::printf("round %d of %d done\n", round, options.runs);
   }
 
   // Every extractor must have produced the same tree, or its time means nothing.
-  const fs::path source = release.sourceDirectory;
-  const std::pair<const char*, fs::path> outputs[] = {{"cp -r", cpOutput},
-                                                      {"Unpack", unpackOutput},
-                                                      {"makeself --nocomp", makeselfOutput},
-                                                      {"unzipsfx (stored zip)", unzipSfxOutput}};
   for (const auto& [name, dir] : outputs) {
     Step* s = Find(steps, name);
     if (s->missing.empty() && !SameTree(source, dir)) {
-      std::fprintf(stderr, "%s did not reproduce the release\n", name);
+      std::fprintf(stderr, "%s did not reproduce the release\n", name.c_str());
       return 1;
     }
   }
+  if (haveTools && !RunCommand({"cmp", tool.string(), built.string()})) {
+    std::fprintf(stderr, "mksfx build made different installers from one folder\n");
+    return 1;
+  }
 
-  Step* separate = Find(steps, "SeparatePackage");
-  Step* unpack = Find(steps, "Unpack");
-  Step* both = Find(steps, "SeparatePackage + Unpack");
-  if (separate->missing.empty()) {
-    for (size_t i = 0; i < unpack->seconds.size(); ++i)
-      both->seconds.push_back(separate->seconds[i] + unpack->seconds[i]);
-  } else {
-    both->missing = "needs SeparatePackage";
+  for (Step& s : steps) {
+    for (const std::string& name : s.parts) {
+      Step* part = Find(steps, name);
+      if (!part->missing.empty()) {
+        s.missing = "needs " + name;
+        break;
+      }
+      s.seconds.resize(part->seconds.size());
+      for (size_t i = 0; i < part->seconds.size(); ++i) s.seconds[i] += part->seconds[i];
+      s.maxRssKiB = std::max(s.maxRssKiB, part->maxRssKiB);
+    }
   }
 
   std::printf(

@@ -11,9 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kLargeFiles = 4;
-constexpr int32_t kDirectories = 6;
-constexpr int32_t kSmallFilesPerDirectory = 500;
 constexpr double kLargeShare = 0.75;  // of the total bytes; the small files share the rest
 
 // Cheap incompressible bytes (xorshift), so no peer gains by its format.
@@ -64,8 +61,8 @@ bool WriteFileAndPackage(const fs::path& path, int64_t size, ByteSource& bytes,
 
 }  // namespace
 
-bool MakeBenchRelease(const std::string& workDirectory, int64_t totalBytes, ReleaseBlock& block,
-                      BenchRelease& release) {
+bool MakeBenchRelease(const std::string& workDirectory, int64_t totalBytes, const BenchShape& shape,
+                      ReleaseBlock& block, BenchRelease& release) {
   std::memset(&block, 0, sizeof block);
   block.tableCapacity = kTableCapacity;
   fs::path work = workDirectory;
@@ -85,23 +82,23 @@ bool MakeBenchRelease(const std::string& workDirectory, int64_t totalBytes, Rele
   ByteSource bytes{0x9E3779B97F4A7C15ull};
   int64_t offset = 0;
   // Large files first: after the first directory entry every file lands in a directory.
-  const int64_t largeSize = static_cast<int64_t>(totalBytes * kLargeShare) / kLargeFiles;
-  for (int32_t i = 1; i <= kLargeFiles; ++i) {
+  const int64_t largeSize = static_cast<int64_t>(totalBytes * kLargeShare) / shape.largeFiles;
+  for (int32_t i = 1; i <= shape.largeFiles; ++i) {
     std::string name = "BIG" + std::to_string(i) + ".BIN";
     if (!WriteFileAndPackage(source / name, largeSize, bytes, installer) ||
         !AddEntry(block, name, offset, largeSize, kFileEntry))
       return false;
     offset += largeSize;
   }
-  const int32_t smallCount = kDirectories * kSmallFilesPerDirectory;
+  const int32_t smallCount = shape.directories * shape.smallFilesPerDirectory;
   const int64_t smallBytes = totalBytes - offset;
   const int64_t averageSmall = smallBytes / smallCount;
   int32_t written = 0;
-  for (int32_t d = 1; d <= kDirectories; ++d) {
+  for (int32_t d = 1; d <= shape.directories; ++d) {
     std::string dir = "DIR" + std::to_string(d);
     fs::create_directories(source / dir, error);
     if (error || !AddEntry(block, dir, offset, 0, kDirectoryEntry)) return false;
-    for (int32_t f = 1; f <= kSmallFilesPerDirectory; ++f, ++written) {
+    for (int32_t f = 1; f <= shape.smallFilesPerDirectory; ++f, ++written) {
       char name[16];
       std::snprintf(name, sizeof name, "F%04d.DAT", f);
       // Sizes spread from a quarter to seven quarters of the average; the last file takes
@@ -116,8 +113,8 @@ bool MakeBenchRelease(const std::string& workDirectory, int64_t totalBytes, Rele
   }
   installer.close();
   release.packageBytes = offset;
-  release.largeFiles = kLargeFiles;
+  release.largeFiles = shape.largeFiles;
   release.smallFiles = smallCount;
-  release.directories = kDirectories;
+  release.directories = shape.directories;
   return static_cast<bool>(installer);
 }

@@ -17,7 +17,7 @@ constexpr uint8_t kReleaserFieldLength = 10;
 // The block starts with these 16 bytes so that a builder finds it in the stub's file.
 constexpr uint8_t kReleaseBlockSignature[16] = {'S', 'F', 'X', '-', 'R', 'E', 'L', 'E',
                                                 'A', 'S', 'E', '-', 'B', 'L', 'K', 0x1A};
-constexpr uint32_t kReleaseBlockLayout = 1;  // bumped whenever the byte layout changes
+constexpr uint32_t kReleaseBlockLayout = 2;  // bumped whenever the byte layout changes
 
 enum EntryKind : uint8_t { kDirectoryEntry = 0, kFileEntry = 1 };
 
@@ -35,10 +35,17 @@ struct ReleaseBlock {
   uint32_t layout;            // kReleaseBlockLayout
   int32_t tableCapacity;      // rows in table[]
   int32_t stubImageSize;      // package offset within the installer file
+  int32_t blockOffset;        // where this block lies in the stub's file
   int32_t entryCount;         // N, the rows of table[] in use
   double barStep;             // progress-bar cells per entry (its whole part is used)
   FixedText<79> viewerName;   // started from the destination at the end
-  uint8_t packageDigest[32];  // SHA-256 of the package, written by the builder; unused here
+  // SHA-256 digests of the installer's regions, written by the builder so that a reader can
+  // tell which one changed; hashed with all five zeroed. Unused here.
+  uint8_t packageDigest[32];  // the package
+  uint8_t stubDigest[32];     // the stub image outside this block
+  uint8_t headerDigest[32];   // this block outside the screen image and the table
+  uint8_t screenDigest[32];   // the screen image
+  uint8_t tableDigest[32];    // every row of the table, in use or not
 
   // The fields in their order.
   uint8_t screenImage[kTextBufferBytes];

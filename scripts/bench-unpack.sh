@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the unpacking benchmark; arguments go to it (--runs N, --mib M, --dir D).
+# Builds and runs the unpacking benchmark; arguments go to it (--runs N, --mib M, --dir D,
+# --files many|few). scripts/bench-tools.sh runs it on every release the README reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -2,8 +2,10 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev
-          makeself zip unzip console-data  # console-data: the VGA font of mksfx preview
+          libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev libssl-dev
+          libgif-dev nlohmann-json3-dev  # mksfx record's animated GIFs and asciicasts
+          makeself zip unzip openssl  # the benchmarks' peers
+          console-data  # the VGA font of mksfx preview
           g++-multilib dosbox  # the DOS build (16-bit code) and its DOSBox scenarios
           dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps finds the package's dependencies
           clang libclang-rt-14-dev llvm)  # the fuzz targets: libFuzzer, readable reports

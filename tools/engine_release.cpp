@@ -10,7 +10,7 @@ Status CopyReleaseBlock(const InstallerFile& installer, ReleaseBlock& block) {
   if (rows > kTableCapacity)
     return Fail("the table has " + std::to_string(rows) + " entries; this mksfx holds at most " +
                 std::to_string(kTableCapacity));
-  const uint8_t* from = installer.bytes.data() + installer.place.offset;
+  const uint8_t* from = installer.stubImage.data() + installer.place.offset;
   std::memset(&block, 0, sizeof block);
   std::memcpy(&block, from, offsetof(ReleaseBlock, table));
   std::memcpy(block.table, from + offsetof(ReleaseBlock, table),

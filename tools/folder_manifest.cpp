@@ -58,12 +58,6 @@ std::string LocalTime(fs::file_time_type when, const char* format) {
   return text;
 }
 
-bool IsProgram(const std::string& name) {
-  for (const char* extension : {".EXE", ".COM", ".BAT"})
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, extension) == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
@@ -104,12 +98,13 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
   }
   std::vector<std::string> programs;
   for (const Found& f : top.value().files)
-    if (IsProgram(f.name)) programs.push_back(f.name);
+    if (CheckViewerProgram(release.target, f.name, f.path).ok()) programs.push_back(f.name);
   if (programs.size() != 1) {
     std::string listed;
     for (const std::string& p : programs) listed += (listed.empty() ? " (" : ", ") + p;
     return Fail("--viewer is needed: " + release.folder.string() + " has " +
-                std::to_string(programs.size()) + " programs at its top" +
+                std::to_string(programs.size()) + " programs at its top that " +
+                (release.target == Target::kDos ? "a DOS" : "a host") + " installer can start" +
                 (listed.empty() ? "" : listed + ")"));
   }
   manifest.viewer = "\\" + programs.front();

@@ -8,15 +8,17 @@
 
 #include "tools/manifest.h"
 #include "tools/result.h"
+#include "tools/viewer_program.h"
 
 struct FolderRelease {
   std::filesystem::path folder;
   std::string releaser;               // may stay empty
   std::optional<std::string> date;    // default: the newest file's, as DD-MM-YY
   std::optional<std::string> time;    // default: the newest file's, as HH:MM
-  std::optional<std::string> viewer;  // default: the one program (.EXE, .COM, .BAT) on top
+  std::optional<std::string> viewer;  // default: the one file on top the target can start
   std::optional<double> barStep;
   std::optional<std::filesystem::path> picture;
+  Target target = Target::kHost;  // whose programs the default viewer is chosen from
 };
 
 // Every name must be an 8.3 name; a folder inside a folder is refused, since the installer

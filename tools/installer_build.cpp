@@ -17,6 +17,7 @@
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/input_file.h"
+#include "tools/installer_digests.h"
 #include "tools/installer_file.h"
 #include "tools/manifest.h"
 #include "tools/picture_check.h"
@@ -24,6 +25,7 @@
 #include "tools/release_block_io.h"
 #include "tools/release_rules.h"
 #include "tools/sha256.h"
+#include "tools/viewer_program.h"
 
 namespace {
 
@@ -137,7 +139,8 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   return Ok();
 }
 
-Status PlanViewer(const Manifest& manifest, Plan& plan) {
+Status PlanViewer(const Manifest& manifest, Target target, const BuildRequest& request,
+                  Plan& plan) {
   auto viewer = ShownText("viewer", manifest.viewer);
   if (!viewer.ok()) return viewer.failure();
   std::string text = viewer.value();
@@ -145,6 +148,13 @@ Status PlanViewer(const Manifest& manifest, Plan& plan) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (!ViewerInDestination(text, plan.rows))
     return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
+  for (size_t i = 0; i < plan.rows.size(); ++i)
+    if (plan.rows[i].kind != kDirectoryEntry && "\\" + InstalledName(plan.rows[i].name) == text)
+      if (auto startable = CheckViewerProgram(target, text.substr(1), manifest.entries[i].source);
+          !startable.ok() && !request.acceptAnyViewer)
+        return Fail("viewer " + startable.error() +
+                    "\n  (--accept-any-viewer takes it all the same; the installer then ends "
+                    "without starting it)");
   plan.block.viewerName = text;
   return Ok();
 }
@@ -244,7 +254,9 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
     return failure;
   };
 
-  WriteBlock(stub, place, plan.block);  // the digest follows once the package is written
+  // The package's digest follows once the package is written.
+  WriteBlock(stub, place, plan.block);
+  StoreStubImageDigests(stub, place);
   Sha256 hash;
   PackageWriter writer(fd, hash);
   if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
@@ -289,23 +301,25 @@ Status BuildInstaller(const BuildRequest& request) {
 
 Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
                                   const BuildRequest& request) {
-  auto stub = ReadWholeFile(request.stub.string());
+  // The stub is read as the installers made from it will be: its image, its block where the
+  // stub reads it.
+  auto stub = ReadInstallerFile(request.stub.string());
   if (!stub.ok()) return Fail("stub: " + stub.error());
-  auto place = FindReleaseBlock(stub.value());
-  if (!place.ok()) return Fail("stub " + request.stub.string() + " " + place.error());
-  BlockContents stubBlock = ReadBlock(stub.value(), place.value());
+  const BlockPlace place = stub.value().place;
+  const BlockContents& stubBlock = stub.value().block;
 
   Plan plan;
-  plan.block.stubImageSize = static_cast<int32_t>(stub.value().size());
+  plan.block.stubImageSize = static_cast<int32_t>(stub.value().stubImage.size());
   auto inManifest = [&](Status status) {
     return status.ok() ? status : Fail(origin + ": " + status.error());
   };
   if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
-  auto stubBytes = static_cast<long long>(stub.value().size());
-  if (auto s = inManifest(PlanEntries(m, place.value().tableCapacity, stubBytes, plan)); !s.ok())
+  auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
+  if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
+  if (auto s = inManifest(PlanViewer(m, TargetOfStub(stub.value().stubImage), request, plan));
+      !s.ok())
     return s;
-  if (auto s = inManifest(PlanViewer(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
-  return WriteOutput(request, std::move(stub).value(), place.value(), plan);
+  return WriteOutput(request, std::move(stub.value().stubImage), place, plan);
 }

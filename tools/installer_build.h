@@ -13,6 +13,7 @@ struct BuildRequest {
   std::filesystem::path output;
   std::filesystem::path stub;
   bool acceptAnyPicture = false;              // take a picture that misses the installer's places
+  bool acceptAnyViewer = false;               // take a viewer the installer cannot start
   std::vector<std::string>* notes = nullptr;  // remarks that do not stop the build
 };
 

@@ -1,20 +1,39 @@
-// Reading an installer file and the sums its table implies.
+// Reading an installer's stub image and the sums its table implies.
 #include "tools/installer_file.h"
 
-Result<InstallerFile> ReadInstallerFile(const std::string& path) {
-  auto bytes = ReadWholeFile(path);
-  if (!bytes.ok()) return bytes.failure();
-  auto place = FindInstallerBlock(bytes.value());
-  if (!place.ok()) return Fail(path + " " + place.error());
-  InstallerFile installer{path, std::move(bytes).value(), place.value(), {}};
-  installer.block = ReadBlock(installer.bytes, installer.place);
+#include "tools/shipped_stubs.h"
+
+Result<InstallerFile> ReadInstaller(const ByteSource& file, const std::string& name) {
+  auto stub = ReadStubExtent(file);
+  if (!stub.ok()) return Fail(name + " " + stub.error());
+  InstallerFile installer;
+  installer.path = name;
+  installer.fileBytes = file.Size();
+  installer.stub = stub.value();
+  installer.stubImage.resize(static_cast<size_t>(stub.value().imageBytes));
+  if (auto read = file.ReadAt(0, installer.stubImage); !read.ok()) return read.failure();
+  auto place = LocateStubBlock(installer.stubImage, installer.stub);
+  if (!place.ok()) return Fail(name + " " + place.error());
+  installer.place = place.value();
+  installer.block = ReadBlock(installer.stubImage, installer.place);
   return installer;
 }
 
-size_t PackageBytesInFile(const InstallerFile& installer) {
-  const long long stub = installer.block.stubImageSize;
-  const long long size = static_cast<long long>(installer.bytes.size());
-  return stub >= 0 && stub < size ? static_cast<size_t>(size - stub) : 0;
+Result<InstallerFile> ReadInstallerFile(const std::string& path) {
+  auto file = OpenFileSource(path);
+  if (!file.ok()) return file.failure();
+  auto installer = ReadInstaller(*file.value(), path);
+  if (!installer.ok()) return installer;
+  if (auto place = CheckKnownBlockPlace(installer.value()); !place.ok()) return place.failure();
+  return installer;
+}
+
+Result<InstallerFile> ReadInstallerBytes(std::span<const uint8_t> bytes, const std::string& name) {
+  return ReadInstaller(MemorySource(bytes), name);
+}
+
+uint64_t PackageBytesInFile(const InstallerFile& installer) {
+  return installer.fileBytes - installer.stub.imageBytes;
 }
 
 long long BytesTheTableNeeds(const BlockContents& block) {

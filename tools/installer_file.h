@@ -1,26 +1,38 @@
-// An installer file as the builder's commands read it: its bytes, where its release block
-// lies and what the block holds.
+// An installer file as the builder's commands read it: only its stub image, where the
+// stub's release block lies in it and what the block holds; the package stays on disk.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "tools/byte_source.h"
 #include "tools/release_block_io.h"
 #include "tools/result.h"
+#include "tools/stub_image.h"
 
 struct InstallerFile {
   std::string path;
-  std::vector<uint8_t> bytes;
-  BlockPlace place;
+  uint64_t fileBytes = 0;
+  StubExtent stub{};
+  std::vector<uint8_t> stubImage;  // the file's first stub.imageBytes bytes
+  BlockPlace place{};              // within the stub image, so within the file
   BlockContents block;
 };
 
-// Reads the file and finds its one release block; an error names the file.
+// Reads the stub image and finds its one release block as the stub finds it; an error
+// names the installer. Reads nothing of the package.
+Result<InstallerFile> ReadInstaller(const ByteSource& file, const std::string& name);
+// The same for a file the user names, and the block where a stub this mksfx ships of the
+// same kind and length keeps it (CheckKnownBlockPlace).
 Result<InstallerFile> ReadInstallerFile(const std::string& path);
+// The same over bytes in memory (for the fuzzers).
+Result<InstallerFile> ReadInstallerBytes(std::span<const uint8_t> bytes, const std::string& name);
 
-// The bytes behind the stub image (none when the file is shorter than the image).
-size_t PackageBytesInFile(const InstallerFile& installer);
+// The bytes behind the stub image.
+uint64_t PackageBytesInFile(const InstallerFile& installer);
 
 // The sum of the file entries' sizes: what the table needs of the package.
 long long BytesTheTableNeeds(const BlockContents& block);

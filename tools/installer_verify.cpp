@@ -1,5 +1,5 @@
-// The checks of an installer file: the block against the file, the table against the
-// package, every rule `mksfx build` applies, and the package digest the build recorded.
+// The checks of an installer file: the table against the package, every rule `mksfx build`
+// applies, and the digest of every region the build recorded.
 #include "tools/installer_verify.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "platform/charset/host_text.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
+#include "tools/installer_digests.h"
 #include "tools/picture_check.h"
 #include "tools/release_rules.h"
 #include "tools/sha256.h"
@@ -20,18 +21,6 @@ constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
 
 std::string Shown(const std::string& cp437) {
   return Cp437ToUtf8(cp437);
-}
-
-void CheckBlockInStub(const InstallerFile& f, std::vector<std::string>& problems) {
-  const long long stub = f.block.stubImageSize;
-  const size_t blockEnd = f.place.offset + BlockBytes(f.place.tableCapacity);
-  if (stub < 0 || stub > static_cast<long long>(f.bytes.size()))
-    problems.push_back("the stub image size " + std::to_string(stub) + " is beyond the file's " +
-                       std::to_string(f.bytes.size()) + " bytes");
-  else if (static_cast<size_t>(stub) < blockEnd)
-    problems.push_back("the stub image size " + std::to_string(stub) +
-                       " ends before the release block does (at byte " + std::to_string(blockEnd) +
-                       ")");
 }
 
 // Offsets are the sums of the sizes before them; the package holds exactly those bytes.
@@ -95,7 +84,7 @@ bool Showable(const std::string& cp437) {
 void CheckTexts(const InstallerFile& f, const std::vector<RuleEntry>& rows,
                 std::vector<std::string>& problems) {
   const BlockContents& b = f.block;
-  const uint8_t lengthByte = f.bytes[f.place.offset + offsetof(ReleaseBlock, releaserField)];
+  const uint8_t lengthByte = f.stubImage[f.place.offset + offsetof(ReleaseBlock, releaserField)];
   if (lengthByte != kReleaserFieldLength)
     problems.push_back("the releaser field's length byte is " + std::to_string(lengthByte) +
                        ", not " + std::to_string(kReleaserFieldLength));
@@ -123,26 +112,60 @@ void CheckTexts(const InstallerFile& f, const std::vector<RuleEntry>& rows,
     problems.push_back(step.error());
 }
 
-void CheckDigest(const InstallerFile& f, std::vector<std::string>& problems) {
-  const size_t packageBytes = PackageBytesInFile(f);
+constexpr size_t kHashChunkBytes = 1 << 20;
+
+// The package's digest, read in chunks so that memory stays flat at any size.
+Result<Sha256::Digest> PackageDigest(const InstallerFile& f, const ByteSource& file) {
   Sha256 hash;
-  hash.Add(
-      std::span<const uint8_t>(f.bytes.data() + (f.bytes.size() - packageBytes), packageBytes));
-  const Sha256::Digest digest = hash.Finish();
+  std::vector<uint8_t> chunk(kHashChunkBytes);
+  for (uint64_t at = f.stub.imageBytes; at < f.fileBytes;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), f.fileBytes - at));
+    if (auto read = file.ReadAt(at, std::span<uint8_t>(chunk.data(), n)); !read.ok())
+      return read.failure();
+    hash.Add(std::span<const uint8_t>(chunk.data(), n));
+    at += n;
+  }
+  return hash.Finish();
+}
+
+// Each region in file order: stub code, block header, screen image, table, package.
+void CheckDigests(const InstallerFile& f, const ByteSource& file,
+                  std::vector<std::string>& problems) {
+  auto digests = StubImageDigests(f.stubImage, f.place);
+  auto package = PackageDigest(f, file);
+  if (!package.ok()) {
+    problems.push_back(package.error());
+    return;
+  }
+  digests[static_cast<size_t>(InstallerRegion::kPackage)] = package.value();
+  const InstallerRegion order[] = {InstallerRegion::kStubCode, InstallerRegion::kBlockHeader,
+                                   InstallerRegion::kScreenImage, InstallerRegion::kTable,
+                                   InstallerRegion::kPackage};
   const Sha256::Digest none{};
-  if (f.block.packageDigest == none)
-    problems.push_back("the block records no package digest");
-  else if (digest != f.block.packageDigest)
-    problems.push_back("the package's SHA-256 digest " + ToHex(digest) +
-                       " differs from the one the build recorded, " + ToHex(f.block.packageDigest) +
-                       ": the package's bytes have changed");
+  for (InstallerRegion region : order) {
+    const Sha256::Digest recorded = RecordedDigest(f.stubImage, f.place, region);
+    const Sha256::Digest& now = digests[static_cast<size_t>(region)];
+    const std::string name = RegionName(region);
+    if (recorded == none)
+      problems.push_back("the block records no digest of the " + name);
+    else if (now != recorded)
+      problems.push_back("the " + name + " has changed since the build: its SHA-256 digest is " +
+                         ToHex(now) + ", the build recorded " + ToHex(recorded));
+  }
 }
 
 }  // namespace
 
-std::vector<std::string> InstallerProblems(const InstallerFile& installer, bool acceptAnyPicture) {
+std::vector<std::string> DamageProblems(const InstallerFile& installer, const ByteSource& file) {
   std::vector<std::string> problems;
-  CheckBlockInStub(installer, problems);
+  CheckTableAgainstPackage(installer, problems);
+  CheckDigests(installer, file, problems);
+  return problems;
+}
+
+std::vector<std::string> InstallerProblems(const InstallerFile& installer, const ByteSource& file,
+                                           bool acceptAnyPicture) {
+  std::vector<std::string> problems;
   CheckTableAgainstPackage(installer, problems);
   std::vector<RuleEntry> rows;
   CheckNames(installer, problems, rows);
@@ -150,6 +173,6 @@ std::vector<std::string> InstallerProblems(const InstallerFile& installer, bool 
   if (!acceptAnyPicture)
     for (const std::string& p : PictureProblems(installer.block.screenImage))
       problems.push_back("picture: " + p);
-  CheckDigest(installer, problems);
+  CheckDigests(installer, file, problems);
   return problems;
 }

@@ -4,9 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/byte_source.h"
 #include "tools/installer_file.h"
 
-// Every problem found, in the order block, table, package, texts, picture, digest; empty
+// What makes an installer damaged: a table that does not match the package, or a region
+// whose bytes differ from the digest the build recorded (the package read from file as it
+// is hashed, never held). In file order; empty when neither.
+std::vector<std::string> DamageProblems(const InstallerFile& installer, const ByteSource& file);
+
+// Every problem found, in the order table, package, names, texts, picture, digests; empty
 // when the installer is whole and consistent. acceptAnyPicture drops the picture's checks,
 // as `mksfx build --accept-any-picture` does.
-std::vector<std::string> InstallerProblems(const InstallerFile& installer, bool acceptAnyPicture);
+std::vector<std::string> InstallerProblems(const InstallerFile& installer, const ByteSource& file,
+                                           bool acceptAnyPicture);

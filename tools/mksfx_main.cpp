@@ -20,6 +20,7 @@ void BuildCommandLine(CLI::App& app, int& exitCode) {
   AddExtractCommand(app, exitCode);
   AddPreviewCommand(app, exitCode);
   AddPictureCommand(app, exitCode);
+  AddRecordCommand(app, exitCode);
   // Set after the commands are added: a command takes over its parent's footer.
   app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub STUB] "
                          "[--accept-any-picture]\n"

@@ -84,19 +84,6 @@ Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file) {
   return found.front();
 }
 
-Result<BlockPlace> FindInstallerBlock(std::span<const uint8_t> file) {
-  std::vector<BlockPlace> found = ReleaseBlocksIn(file);
-  if (found.empty()) return NoBlock();
-  // The stub comes first; a block further on lies in the package (an installer shipped in a
-  // release). The stub's block ends within the stub image it records.
-  for (const BlockPlace& place : found) {
-    auto stub = Load<int32_t>(file, place.offset + offsetof(ReleaseBlock, stubImageSize));
-    if (stub >= 0 && place.offset + BlockBytes(place.tableCapacity) <= static_cast<size_t>(stub))
-      return place;
-  }
-  return found.front();
-}
-
 BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place) {
   auto field = [&](size_t offset) { return place.offset + offset; };
   BlockContents b;
@@ -128,6 +115,9 @@ BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place) 
 void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockContents& b) {
   auto field = [&](size_t offset) { return place.offset + offset; };
   Store(file, field(offsetof(ReleaseBlock, stubImageSize)), b.stubImageSize);
+  Store(file, field(offsetof(ReleaseBlock, blockOffset)), static_cast<int32_t>(place.offset));
+  std::memset(file.data() + field(offsetof(ReleaseBlock, packageDigest)), 0,
+              offsetof(ReleaseBlock, screenImage) - offsetof(ReleaseBlock, packageDigest));
   Store(file, field(offsetof(ReleaseBlock, entryCount)), static_cast<int32_t>(b.entries.size()));
   Store(file, field(offsetof(ReleaseBlock, barStep)), b.barStep);
   StoreText(file, field(offsetof(ReleaseBlock, viewerName)), 79, b.viewerName);

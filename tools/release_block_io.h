@@ -38,17 +38,16 @@ struct BlockPlace {
   int32_t tableCapacity;
 };
 
-// The one release block in the file: its signature followed by this layout version and a
-// table that fits in the file. None, or more than one, is an error.
+// The one release block in a stub's file as linked, before the seal records where it lies:
+// its signature followed by this layout version and a table that fits in the file. None,
+// or more than one, is an error. An installer's readers use LocateStubBlock instead.
 Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file);
-// The block of an installer's stub, where the package may hold more installers: the first
-// block that ends within the stub image it records, else the first block.
-Result<BlockPlace> FindInstallerBlock(std::span<const uint8_t> file);
 // Every block in the file, in file order.
 std::vector<BlockPlace> ReleaseBlocksIn(std::span<const uint8_t> file);
 
 BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place);
-// Writes every field; table rows beyond the entries become zero. The entries must fit the
+// Writes every field, the block's own offset among them, and zeroes the digests but the
+// package's; table rows beyond the entries become zero. The entries must fit the
 // capacity and the texts their fields (the builder checks both first).
 void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockContents& block);
 

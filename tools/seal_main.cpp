@@ -1,12 +1,13 @@
 // sfx-seal: the stub's post-link step. Records the stub file's own length as the package
-// offset, and the digest of the package it carries (none yet), so the bare stub is a valid
-// installer with nothing appended.
+// offset, where the block lies, and the digests of its regions and of the package it carries
+// (none yet), so the bare stub is a valid installer with nothing appended.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "tools/installer_digests.h"
 #include "tools/release_block_io.h"
 #include "tools/sha256.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   block.stubImageSize = static_cast<int32_t>(bytes.size());
   block.packageDigest = Sha256().Finish();
   WriteBlock(bytes, place.value(), block);
+  StoreStubImageDigests(bytes, place.value());
 
   struct stat info;
   const std::string temporary = path + ".sealing";

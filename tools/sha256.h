@@ -1,5 +1,5 @@
-// SHA-256 (FIPS 180-4), fed in pieces: the builder records the package's digest in the
-// release block so that an installer's package can be verified later.
+// SHA-256 fed in pieces: the builder records the digests of an installer's regions in its
+// release block so that the installer can be verified later.
 #pragma once
 
 #include <array>
@@ -8,21 +8,21 @@
 #include <span>
 #include <string>
 
+struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
+
 class Sha256 {
  public:
   using Digest = std::array<uint8_t, 32>;
 
   Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
   void Add(std::span<const uint8_t> bytes);
   Digest Finish();  // the object is spent afterwards
 
  private:
-  void Compress(const uint8_t* block);
-
-  uint32_t state_[8];
-  uint8_t pending_[64];
-  size_t pendingBytes_ = 0;
-  uint64_t totalBytes_ = 0;
+  evp_md_ctx_st* context_;
 };
 
 // Lower-case hexadecimal, two digits a byte.

@@ -6,6 +6,7 @@
 #include "platform/dos/dos_program.h"
 #include "platform/dos/text_memory.h"
 #include "platform/files.h"
+#include "platform/io_check.h"
 #include "platform/process.h"
 
 extern "C" char __stack_top[];  // the end of the program's segment, from the linker script
@@ -42,6 +43,7 @@ uint16_t ShrinkToSegment() {
 }  // namespace
 
 uint16_t RunProgram(TextView path, TextView commandLine) {
+  if (!IsDosProgramName(path)) return kInvalidFormat;
   SettleTextBuffer();
   uint16_t shrunk = ShrinkToSegment();
   if (shrunk != 0) return shrunk;

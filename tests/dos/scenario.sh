@@ -175,6 +175,34 @@ case $name in
     "$SCREEN_CHECK" "$drive/SCREEN.BIN" "$PICTURE" || fail "the screen differs from the layout"
     ;;
 
+  batch_viewer)
+    # A viewer that DOS cannot start: a batch file needs the command interpreter, which the
+    # installer does not run, and EXEC would take its text for machine code. The build
+    # refuses one, so the installer is patched after it: the run still ends with exit code 0.
+    release="$work/$name.release"
+    rm -rf "$release"
+    mkdir -p "$release"
+    printf 'echo ran >C:\\RAN.TXT\r\n' >"$release/view.com"
+    cat >"$release/release.toml" <<'TOML'
+releaser = "DOSTEST"
+date = "22-12-26"
+time = "14:30"
+viewer = '\VIEW.COM'
+[[entry]]
+name = "VIEW.COM"
+source = "view.com"
+TOML
+    "$mksfx" build "$release/release.toml" -o "$drive/INSTALL.EXE" --target dos
+    perl -0777 -pi -e '(s/VIEW\.COM/VIEW.BAT/g == 2) or die "no two VIEW.COM\n"' "$drive/INSTALL.EXE"
+    cp "$programs/KEYS.EXE" "$drive/"
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'C:\DEST{Enter}  ')" "INSTALL.EXE > OUT.TXT" \
+      "$(dosbox_exit_code_lines)" || fail "DOSBox ended with status $?"
+    expect_exit_code 0
+    cmp "$drive/DEST/VIEW.BAT" "$release/view.com" || fail "VIEW.BAT was not installed"
+    [[ ! -e $drive/RAN.TXT ]] || fail "the batch file ran"
+    [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
+    ;;
+
   *)
     fail "no scenario $name"
     ;;

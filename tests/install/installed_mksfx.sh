@@ -40,18 +40,17 @@ grep -q '^\.SS mksfx build$' "$root/share/man/man1/mksfx.1" || fail "the manual 
 mkdir -p "$scratch/work/rel/DOCS"
 cd "$scratch/work"
 printf 'A release.\r\n' >rel/README.TXT
-printf '#!/bin/sh\necho viewer\n' >rel/VIEW.SH
-chmod +x rel/VIEW.SH
+printf '#!/bin/sh\necho viewer\n' >rel/VIEW.EXE
 head -c 5000 /dev/urandom >rel/DOCS/DATA.BIN
 [[ $("$mksfx" --version) == "mksfx "* ]] || fail "--version"
-"$mksfx" build --from rel --viewer VIEW.SH -o INSTALL
+"$mksfx" build --from rel --viewer VIEW.EXE -o INSTALL
 "$mksfx" verify INSTALL
 "$mksfx" extract INSTALL -C out -q
 diff -r rel out || fail "extracted files differ from the release"
-"$mksfx" build --from rel --viewer VIEW.SH -o BYSTUB --stub "$root/libexec/sfx/sfx-stub"
+"$mksfx" build --from rel --viewer VIEW.EXE -o BYSTUB --stub "$root/libexec/sfx/sfx-stub"
 cmp INSTALL BYSTUB || fail "--stub with the installed stub gives another installer"
 if [[ -f $root/libexec/sfx/SFXSTUB.EXE ]]; then
-  rm rel/VIEW.SH
+  rm rel/VIEW.EXE
   printf '\xb4\x4c\xcd\x21' >rel/VIEW.COM  # mov ah,4Ch; int 21h
   "$mksfx" build --from rel --viewer VIEW.COM --target dos -o INSTALL.EXE
   "$mksfx" verify INSTALL.EXE

@@ -86,9 +86,9 @@ TEST(UnpackBuiltReleaseTest, InstallsEveryFileAsItWasPacked) {
   drive.WriteFile("SRC/files/notes.txt", notes);
   drive.WriteFile("SRC/files/last.bin", last);
 
-  const std::string command = std::string("'") + MKSFX_PATH + "' build '" +
-                              drive.HostPath("SRC/release.toml") + "' -o '" +
-                              drive.HostPath("INSTALL.EXE") + "' --stub '" + SFX_STUB_PATH + "'";
+  const std::string command =
+      std::string("'") + MKSFX_PATH + "' build '" + drive.HostPath("SRC/release.toml") + "' -o '" +
+      drive.HostPath("INSTALL.EXE") + "' --stub '" + SFX_STUB_PATH + "' --accept-any-viewer";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   ASSERT_TRUE(ReadBuiltBlock(drive.ReadFile("INSTALL.EXE")));
   ActiveRelease = &builtBlock;

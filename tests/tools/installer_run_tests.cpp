@@ -57,6 +57,7 @@ class InstallerRunTest : public ::testing::Test {
       std::string bytes(sizes[i], '\0');
       for (size_t k = 0; k < bytes.size(); ++k)
         bytes[k] = static_cast<char>((k * 7 + i * 31) % 251);
+      if (i == 5) bytes.replace(0, 2, "#!");  // the viewer: a script, as a host installer needs
       std::string source = "files/" + std::to_string(i) + ".bin";
       release_.Write(source, bytes);
       package_ += bytes;

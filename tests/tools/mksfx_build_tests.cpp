@@ -62,7 +62,9 @@ class MksfxBuildTest : public ::testing::Test {
     ASSERT_FALSE(stub_.empty());
     unsigned seed = 1;
     for (const SourceFile& f : kThisBuild) {
-      std::string bytes = SampleBytes(f.bytes, seed++);
+      // The viewer is a script, which a host installer can start.
+      std::string bytes = f.name == std::string("TRV-INFO.EXE") ? HostProgramBytes(f.bytes, seed++)
+                                                                : SampleBytes(f.bytes, seed++);
       folder_.Write(f.source, bytes);
       thisBuildsPackage_ += bytes;
       thisBuild_.entries.push_back(FileEntryToml(f.name, f.source));
@@ -160,10 +162,10 @@ TEST_F(MksfxBuildTest, DirectoriesTakeNoBytesAndWordEncodedFilesTakeTwoPerByte) 
   folder_.Write("files/readme.txt", "hello");
   folder_.Write("files/data.bic", std::string("ab\0\xFF", 4));
   ManifestValues values;
-  values.viewer = "\\readme.txt";
+  values.viewer = "\\readme.txt";  // no program: taken with --accept-any-viewer
   values.entries = {FileEntryToml("readme.txt", "files/readme.txt"), DirectoryEntryToml("sub"),
                     FileEntryToml("data.bi_", "files/data.bic")};
-  ToolRun run = Build(values);
+  ToolRun run = Build(values, "out/INSTALL.EXE", {"--accept-any-viewer"});
   ASSERT_EQ(run.exitCode, 0) << run.standardError;
 
   const std::string installer = folder_.Read("out/INSTALL.EXE");
@@ -379,7 +381,7 @@ TEST_F(MksfxBuildTest, AFileThatIsNoStubIsRefused) {
   ToolRun run =
       Build(thisBuild_, "out/INSTALL.EXE", {"--stub", folder_.Path("not-a-stub").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.standardError, HasSubstr("holds no release block"));
+  EXPECT_THAT(run.standardError, HasSubstr("is no installer"));
   EXPECT_FALSE(folder_.Exists("out/INSTALL.EXE"));
 }
 

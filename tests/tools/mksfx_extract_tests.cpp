@@ -13,6 +13,7 @@
 #include "tests/support/pty_terminal.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
+#include "tools/installer_digests.h"
 #include "tools/release_block_io.h"
 
 namespace {
@@ -82,12 +83,41 @@ TEST_F(MksfxExtractTest, ReportsEachEntryOnATerminal) {
   EXPECT_THAT(terminal.Received(), HasSubstr("] 5/5"));  // the bar, cleared at the end
 }
 
+TEST_F(MksfxExtractTest, ADamagedInstallerIsRefusedBeforeAnythingIsWritten) {
+  const std::string whole = release_.Read("INSTALL.EXE");
+  std::string flipped = whole;
+  flipped[whole.size() - 10] ^= 0x20;
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* problem;
+  } cases[] = {
+      {"truncated", whole.substr(0, whole.size() - 500),
+       "  the package has 6625 bytes, but the table needs 7125: the installer is truncated\n"},
+      {"a changed byte", flipped, "  the package has changed since the build"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    release_.Write("BAD.EXE", c.bytes);
+    const std::string path = release_.Path("BAD.EXE").string();
+
+    ToolRun run = RunTool({MKSFX, "extract", path, "-C", work_.Path("OUT").string()});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, testing::StartsWith("mksfx extract: " + path +
+                                                       " is damaged; nothing was written:\n"));
+    EXPECT_THAT(run.standardError, HasSubstr(c.problem));
+    EXPECT_THAT(run.standardError, testing::EndsWith("  (--no-verify extracts it all the same)\n"));
+    EXPECT_FALSE(work_.Exists("OUT"));
+  }
+}
+
 TEST_F(MksfxExtractTest, AnEngineErrorIsOneLineAndAFailure) {
   const std::string whole = release_.Read("INSTALL.EXE");
   release_.Write("CUT.EXE", whole.substr(0, whole.size() - 500));
 
-  ToolRun run = RunTool(
-      {MKSFX, "extract", release_.Path("CUT.EXE").string(), "-C", work_.Path("OUT").string()});
+  ToolRun run = RunTool({MKSFX, "extract", "--no-verify", release_.Path("CUT.EXE").string(), "-C",
+                         work_.Path("OUT").string()});
 
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_THAT(run.standardError,
@@ -101,7 +131,11 @@ TEST_F(MksfxExtractTest, AnEngineErrorIsOneLineAndAFailure) {
 TEST_F(MksfxExtractTest, AnEmptyPackageInstallsNothingAsTheInstallerWould) {
   TempFolder empty;
   WriteRelease(empty, {FileItem("VIEW.EXE", ""), DirectoryItem("DOCS")});
-  ASSERT_EQ(BuildRelease(empty).exitCode, 0);
+  // An empty viewer is no program: the build takes it only when told to.
+  ASSERT_EQ(RunTool({MKSFX, "build", empty.Path("release.toml").string(), "-o",
+                     empty.Path("INSTALL.EXE").string(), "--accept-any-viewer"})
+                .exitCode,
+            0);
 
   ToolRun run = RunTool(
       {MKSFX, "extract", empty.Path("INSTALL.EXE").string(), "-C", work_.Path("OUT").string()});
@@ -134,6 +168,8 @@ TEST_F(MksfxExtractTest, NothingLandsOutsideTheFolder) {
          BlockContents block = ReadBlock(file, place);
          block.entries[0].name = "..\\OUTSIDE.TXT";
          WriteBlock(file, place, block);
+         // Digests recorded again: the name check is what must refuse it.
+         StoreStubImageDigests(std::span<uint8_t>(file.data(), block.stubImageSize), place);
          release_.Write("CLIMB.EXE", std::string(file.begin(), file.end()));
          return release_.Path("CLIMB.EXE").string();
        },
@@ -158,7 +194,7 @@ TEST_F(MksfxExtractTest, NothingLandsOutsideTheFolder) {
 TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
   TempFolder release;
   WriteRelease(release, {FileItem("BIG.BIN", SampleBytes(24 << 20, 4)),
-                         FileItem("LATE.TXT", "late bytes"), FileItem("VIEW.EXE", "viewer"),
+                         FileItem("LATE.TXT", "late bytes"), FileItem("VIEW.EXE", "#!viewer"),
                          DirectoryItem("SUB"), FileItem("IN.TXT", "inner bytes")});
   ASSERT_EQ(BuildRelease(release).exitCode, 0);
   struct Case {

@@ -20,7 +20,7 @@ class MksfxFromTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Written out of name order, and in mixed case.
-    folder_.Write("REL/viewer.exe", SampleBytes(900, 1));
+    folder_.Write("REL/viewer.exe", HostProgramBytes(900, 1));
     folder_.Write("REL/File_Id.Diz", "A release from a folder.\r\n");
     folder_.Write("REL/ZDOCS/read.me", "read me\r\n");
     folder_.Write("REL/ADOCS/b.txt", "b\r\n");
@@ -118,13 +118,13 @@ TEST_F(MksfxFromTest, RefusesWhatTheInstallerCannotInstall) {
        "A.TXT is already installed there"},
       {"the installer's own scratch name", [](TempFolder& f) { f.Write("REL/tempinst.trv", "x"); },
        "the installer uses the name TEMPINST.TRV itself"},
-      {"more than one program", [](TempFolder& f) { f.Write("REL/setup.bat", "x"); },
+      {"more than one program", [](TempFolder& f) { f.Write("REL/setup.bat", "#!x"); },
        "--viewer is needed: "},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
     TempFolder folder;
-    folder.Write("REL/viewer.exe", "v");
+    folder.Write("REL/viewer.exe", "#!v");
     folder.Write("REL/ADOCS/a.txt", "a");
     r.arrange(folder);
 

@@ -8,6 +8,7 @@
 
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
+#include "tools/installer_digests.h"
 #include "tools/release_block_io.h"
 #include "tools/sha256.h"
 
@@ -25,13 +26,15 @@ class MksfxInspectTest : public MixedReleaseTest {
     stubBytes_ = TempFolder::ReadFileBytes(SFX_STUB).size();
   }
 
-  // The installer with its block changed by edit, written as DAMAGED.EXE.
+  // The installer with its block changed by edit and the stub image's digests recorded
+  // again, as whoever doctors an installer can.
   std::string WithBlock(const std::function<void(BlockContents&)>& edit) {
     std::vector<uint8_t> bytes(installer_.begin(), installer_.end());
     BlockPlace place = FindReleaseBlock(bytes).value();
     BlockContents block = ReadBlock(bytes, place);
     edit(block);
     WriteBlock(bytes, place, block);
+    StoreStubImageDigests(std::span<uint8_t>(bytes.data(), stubBytes_), place);
     return std::string(bytes.begin(), bytes.end());
   }
 
@@ -95,7 +98,7 @@ TEST_F(MksfxInspectTest, ListRefusesAFileWithoutABlock) {
   release_.Write("plain.txt", "no block here");
   ToolRun run = RunTool({MKSFX, "list", release_.Path("plain.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.standardError, HasSubstr("holds no release block"));
+  EXPECT_THAT(run.standardError, HasSubstr("is no installer: it starts with neither an ELF nor"));
 }
 
 TEST_F(MksfxInspectTest, AnInstallerInsideThePackageIsNotTheOneListed) {
@@ -137,7 +140,7 @@ TEST_F(MksfxInspectTest, VerifyNamesEachKindOfDamage) {
          bytes[stubBytes_ + 3000] ^= 0x40;
          return bytes;
        },
-       "the package's SHA-256 digest", "truncated"},
+       "the package has changed since the build", "truncated"},
       {"a patched offset in the table",
        [&] { return WithBlock([](BlockContents& b) { b.entries[2].packageOffset = 6000; }); },
        "entry 3 (\"VIEW.EXE\"): package offset 6000, but the entries before it take 6025 bytes",
@@ -162,7 +165,7 @@ TEST_F(MksfxInspectTest, VerifyNamesEachKindOfDamage) {
     ToolRun run = RunTool({MKSFX, "verify", path});
 
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_THAT(run.standardOutput, Not(HasSubstr("whole and consistent")));
     EXPECT_THAT(run.standardError, HasSubstr("mksfx verify: " + path + ": " + d.message));
     EXPECT_THAT(run.standardError, Not(HasSubstr(d.notMessage)));
   }

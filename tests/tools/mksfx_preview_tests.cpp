@@ -2,13 +2,14 @@
 // screens the real installer shows at the same moments, cell by cell.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 
 #include "platform/charset/cp437.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/tools/png_reader.h"
 #include "tests/tools/release_folder.h"
+#include "tests/tools/screen_differences.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/cp437.h"
 #include "tools/screen_render.h"
@@ -16,37 +17,6 @@
 namespace {
 
 using testing::HasSubstr;
-
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  Rgb Pixel(int x, int y) const {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return Rgb{p[0], p[1], p[2]};
-  }
-};
-
-Png ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Png png;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    ADD_FAILURE() << "cannot read " << path;
-    return png;
-  }
-  image.format = PNG_FORMAT_RGB;
-  png.width = static_cast<int>(image.width);
-  png.height = static_cast<int>(image.height);
-  png.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr))
-    ADD_FAILURE() << "cannot decode " << path;
-  return png;
-}
-
-Rgb Colour(uint8_t textColour) {
-  Rgb8 c = TextColourRgb(textColour);
-  return Rgb{c.red, c.green, c.blue};
-}
 
 // The middle of the small square (character 254) in cell (column, row).
 Rgb MarkerPixel(const Png& png, int column, int row) {
@@ -115,27 +85,6 @@ TEST_F(MksfxPreviewTest, RefusesWhatIsNeitherInstallerNorPicture) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_THAT(run.standardError, HasSubstr("a screen image has exactly 4000"));
   EXPECT_FALSE(release_.Exists("X.PNG"));
-}
-
-// Cells where the terminal shows something else than the screen image: its glyph, colours
-// and blinking, as "(column,row)" lines.
-std::string Differences(const PtyTerminal& terminal, const std::string& screen) {
-  std::string differences;
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      const size_t at = static_cast<size_t>(((row - 1) * 80 + column - 1) * 2);
-      const uint8_t ch = static_cast<uint8_t>(screen[at]);
-      const uint8_t attribute = static_cast<uint8_t>(screen[at + 1]);
-      const TerminalCell cell = terminal.Cell(column, row);
-      const bool blank = ch == 0 || ch == ' ' || ch == 255;
-      const bool shownBlank = cell.glyph == U' ' || cell.glyph == 0xA0;
-      bool same = blank ? shownBlank : cell.glyph == Cp437Glyph(static_cast<uint8_t>(ch));
-      same = same && cell.background == Colour((attribute >> 4) & 7);
-      same = same && (blank || cell.foreground == Colour(attribute & 15));
-      same = same && cell.blink == ((attribute & 0x80) != 0);
-      if (!same) differences += "(" + std::to_string(column) + "," + std::to_string(row) + ") ";
-    }
-  return differences;
 }
 
 TEST_F(MksfxPreviewTest, EachStateIsTheScreenTheInstallerShows) {

@@ -31,12 +31,19 @@ inline std::string SampleBytes(size_t bytes, unsigned seed) {
   return text;
 }
 
+// Bytes of a viewer a host installer can start: a script's #! line, then sample bytes.
+inline std::string HostProgramBytes(size_t bytes, unsigned seed) {
+  std::string text = "#!/bin/sh\n" + SampleBytes(bytes, seed);
+  return text.substr(0, bytes);
+}
+
 // A release with a file in the destination, a word-encoded one, the viewer, a directory
 // entry and a file in it.
 inline std::vector<ReleaseItem> MixedRelease() {
   return {FileItem("FILE_ID.DIZ", "An installer for tests.\r\n"),
-          FileItem("DATA.BI_", SampleBytes(3000, 1)), FileItem("VIEW.EXE", SampleBytes(700, 2)),
-          DirectoryItem("DOCS"), FileItem("NOTES.TXT", SampleBytes(400, 3))};
+          FileItem("DATA.BI_", SampleBytes(3000, 1)),
+          FileItem("VIEW.EXE", HostProgramBytes(700, 2)), DirectoryItem("DOCS"),
+          FileItem("NOTES.TXT", SampleBytes(400, 3))};
 }
 
 // Writes the sources under folder/files and folder/release.toml with the header lines

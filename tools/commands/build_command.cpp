@@ -51,6 +51,7 @@ Status Build(BuildOptions& o) {
     return Fail("give a MANIFEST, or --from DIR");
   if (auto paths = CheckBuildPaths(o); !paths.ok()) return paths;
   if (o.manifest->count() > 0) return BuildInstaller(o.request);
+  o.folder.target = TargetOfStubFile(o.request.stub);
   auto manifest = ManifestFromFolder(o.folder);
   if (!manifest.ok()) return manifest.failure();
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);
@@ -82,6 +83,9 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build->add_flag("--accept-any-picture", o->request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
                   "the installer needs (it must still be a screen image or ANSI art)");
+  build->add_flag("--accept-any-viewer", o->request.acceptAnyViewer,
+                  "take a viewer the installer cannot start (a batch file, an empty file, a "
+                  "program of the other target); the installer then ends without running it");
   FolderRelease& folder = o->folder;
   o->from = build->add_option(
       "--from", folder.folder,
@@ -104,7 +108,9 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build
       ->add_option("--viewer", folder.viewer,
                    "with --from: the program started at the end, a file at the folder's top "
-                   "(default: the only .EXE, .COM or .BAT there)")
+                   "(default: the only one there that the installer can start: for DOS an "
+                   ".EXE or .COM program, for the host an ELF program or #! script named "
+                   ".EXE, .COM or .BAT)")
       ->needs(o->from);
   build
       ->add_option("--bar-step", folder.barStep,

@@ -10,3 +10,4 @@ void AddVerifyCommand(CLI::App& app, int& exitCode);
 void AddExtractCommand(CLI::App& app, int& exitCode);
 void AddPreviewCommand(CLI::App& app, int& exitCode);
 void AddPictureCommand(CLI::App& app, int& exitCode);
+void AddRecordCommand(CLI::App& app, int& exitCode);

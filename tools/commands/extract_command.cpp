@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/commands/commands.h"
 #include "tools/cp437.h"
 #include "tools/extraction.h"
 #include "tools/installer_file.h"
+#include "tools/installer_verify.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
     std::string directory = ".";
     bool verbose = false;
     bool quiet = false;
+    bool noVerify = false;
   };
   auto options = std::make_shared<Options>();
   CLI::App* extract = app.add_subcommand("extract", "Install without the screen, into DIR");
@@ -77,7 +80,9 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
       "installer with DIR as its destination, through the installer's own unpacking engine. "
       "Nothing is written outside DIR: drive C: is DIR, a symbolic link under a name the "
       "release writes is refused, and every path beneath DIR is opened one folder at a time "
-      "without following links, so a link that appears during the run redirects nothing. On a "
+      "without following links, so a link that appears during the run redirects nothing. "
+      "The installer is verified first, as `mksfx verify` checks its table and digests: a "
+      "damaged one is refused before anything is written, unless --no-verify. On a "
       "terminal, one line per entry and a progress bar; quiet "
       "otherwise. A run-time error of the engine is reported as one line, exit code 1.");
   extract->add_option("INSTALLER", options->installer, "the installer file")->required();
@@ -86,6 +91,9 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
   extract->add_flag("-v,--verbose", options->verbose,
                     "one line per entry even when the output is no terminal");
   extract->add_flag("-q,--quiet", options->quiet, "no lines and no bar, even on a terminal");
+  extract->add_flag("--no-verify", options->noVerify,
+                    "extract even when the table does not match the package or a region's "
+                    "digest differs from the one the build recorded");
   extract->callback([options, &exitCode] {
     std::error_code error;
     if (std::filesystem::exists(options->directory, error) &&
@@ -99,6 +107,20 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
       std::fprintf(stderr, "mksfx extract: %s\n", installer.error().c_str());
       exitCode = 1;
       return;
+    }
+    if (!options->noVerify) {
+      auto file = OpenFileSource(options->installer);
+      std::vector<std::string> problems = file.ok()
+                                              ? DamageProblems(installer.value(), *file.value())
+                                              : std::vector<std::string>{file.error()};
+      if (!problems.empty()) {
+        std::fprintf(stderr, "mksfx extract: %s is damaged; nothing was written:\n",
+                     options->installer.c_str());
+        for (const std::string& p : problems) std::fprintf(stderr, "  %s\n", p.c_str());
+        std::fprintf(stderr, "  (--no-verify extracts it all the same)\n");
+        exitCode = 1;
+        return;
+      }
     }
     const bool lines = !options->quiet && (options->verbose || isatty(STDOUT_FILENO));
     const bool bar = !options->quiet && isatty(STDERR_FILENO);

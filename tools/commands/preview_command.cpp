@@ -1,5 +1,6 @@
 // `mksfx preview INPUT -o OUT.png [--state ...]`.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -30,14 +31,16 @@ bool EndsWithBin(const std::string& path) {
 
 // An installer's own block; for a picture file, the stub's block with that picture.
 Status LoadRelease(const std::string& input, const std::string& stub) {
-  if (!IsAnsiArtPath(input)) {
-    auto bytes = ReadWholeFile(input);
-    if (!bytes.ok()) return bytes.failure();
-    if (FindInstallerBlock(bytes.value()).ok()) {
-      auto installer = ReadInstallerFile(input);
-      if (!installer.ok()) return installer.failure();
-      return CopyReleaseBlock(installer.value(), previewBlock);
-    }
+  if (auto usable = CheckInputFile(input); !usable.ok()) return usable;
+  // A picture is ANSI art or a screen image, far shorter than any installer's block.
+  std::error_code error;
+  const auto size = std::filesystem::file_size(input, error);
+  if (!IsAnsiArtPath(input) && (error || size != kTextBufferBytes)) {
+    auto installer = ReadInstallerFile(input);
+    if (installer.ok()) return CopyReleaseBlock(installer.value(), previewBlock);
+    // An executable whose block is wrong is an installer refused, not a picture.
+    auto file = OpenFileSource(input);
+    if (file.ok() && ReadStubExtent(*file.value()).ok()) return installer.failure();
   }
   auto picture = ReadPictureFile(input);
   if (!picture.ok()) return Fail(picture.error() + ", and it is no installer");

@@ -3,9 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "tools/byte_source.h"
 #include "tools/commands/commands.h"
 #include "tools/installer_file.h"
 #include "tools/installer_verify.h"
+#include "tools/shipped_stubs.h"
 
 void AddVerifyCommand(CLI::App& app, int& exitCode) {
   struct Options {
@@ -16,33 +18,53 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
   CLI::App* verify =
       app.add_subcommand("verify", "Check that an installer is whole and consistent");
   verify->footer(
-      "Checks that the release block is found and valid, that every package offset is the sum "
-      "of the sizes before it, that the package holds exactly the bytes the table needs, that "
-      "every rule of `mksfx build` still holds, and that the package's SHA-256 digest matches "
-      "the one the build recorded. Exit code 0 only then; otherwise one line per problem on "
-      "the standard error and exit code 1.");
+      "Finds the release block where the stub reads it (refusing a second block signature in "
+      "the stub image, or a header this kind of stub cannot have), checks that every package "
+      "offset is the sum of the sizes before it, that the package holds exactly the bytes the "
+      "table needs, that every rule of `mksfx build` still holds, and that each region of the "
+      "file (stub code, block header, screen image, table, package) still has the SHA-256 "
+      "digest the build recorded, naming the region that changed. Exit code 0 only then; "
+      "otherwise one line per problem on the standard error and exit code 1. It also says "
+      "whether the stub is byte for byte one this mksfx ships, and warns when not: a stub is "
+      "code that runs, and a foreign or modified one can do anything, whatever its table "
+      "says. The digests tell damage, not intent: whoever changes an installer can record "
+      "new ones.");
   verify->add_option("INSTALLER", options->installer, "the installer file")->required();
   verify->add_flag("--accept-any-picture", options->acceptAnyPicture,
                    "do not check the picture's markers, labels and blank places (for an "
                    "installer built with --accept-any-picture)");
   verify->callback([options, &exitCode] {
-    auto installer = ReadInstallerFile(options->installer);
+    exitCode = 1;
+    auto file = OpenFileSource(options->installer);
+    if (!file.ok()) {
+      std::fprintf(stderr, "mksfx verify: %s\n", file.error().c_str());
+      return;
+    }
+    auto installer = ReadInstaller(*file.value(), options->installer);
+    if (installer.ok())
+      if (auto place = CheckKnownBlockPlace(installer.value()); !place.ok())
+        installer = place.failure();
     if (!installer.ok()) {
       std::fprintf(stderr, "mksfx verify: %s\n", installer.error().c_str());
-      exitCode = 1;
       return;
     }
-    auto problems = InstallerProblems(installer.value(), options->acceptAnyPicture);
+    const InstallerFile& f = installer.value();
+    auto problems = InstallerProblems(f, *file.value(), options->acceptAnyPicture);
     for (const std::string& p : problems)
       std::fprintf(stderr, "mksfx verify: %s: %s\n", options->installer.c_str(), p.c_str());
-    if (!problems.empty()) {
-      exitCode = 1;
-      return;
-    }
-    const BlockContents& b = installer.value().block;
-    std::printf("%s: whole and consistent: %zu entries, %zu package bytes, digest matches\n",
-                options->installer.c_str(), b.entries.size(),
-                PackageBytesInFile(installer.value()));
+    if (auto shipped = ShippedStubOf(f))
+      std::printf("%s: the stub is byte for byte the %s stub this mksfx ships (%s)\n",
+                  options->installer.c_str(), StubKindName(f.stub.kind), shipped->c_str());
+    else
+      std::fprintf(stderr,
+                   "mksfx verify: %s: warning: the stub is not one this mksfx ships: a foreign "
+                   "or modified stub is code that can do anything when run, whatever its table "
+                   "says\n",
+                   options->installer.c_str());
+    if (!problems.empty()) return;
+    std::printf("%s: whole and consistent: %zu entries, %llu package bytes, digest matches\n",
+                options->installer.c_str(), f.block.entries.size(),
+                static_cast<unsigned long long>(PackageBytesInFile(f)));
     exitCode = 0;
   });
 }

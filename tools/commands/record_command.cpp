@@ -1,0 +1,110 @@
+// `mksfx record INSTALLER -o FILE.gif [--keys SCRIPT] [--dest TEXT] [--cast FILE.cast]`.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tools/commands/commands.h"
+#include "tools/dos_name.h"
+#include "tools/installer_file.h"
+#include "tools/psf_font.h"
+#include "tools/record/gif_animation.h"
+#include "tools/record/key_script.h"
+#include "tools/record/output_file.h"
+#include "tools/record/screen_recording.h"
+#include "tools/record/terminal_cast.h"
+
+namespace {
+
+// C:\ and the releaser's name where that is a directory name the installer can make.
+std::string DefaultDestination(const BlockContents& block) {
+  std::string name;
+  for (uint8_t code : block.releaserField) name += static_cast<char>(code - 1);
+  while (!name.empty() && (name.back() == 0 || name.back() == ' ')) name.pop_back();
+  auto dosName = DosName(name.substr(0, 8));
+  return "C:\\" + (dosName.ok() ? dosName.value() : std::string("RELEASE"));
+}
+
+// --keys is the script itself, or @FILE for a file holding it.
+Result<std::string> ScriptText(const std::string& keys) {
+  if (keys.empty() || keys[0] != '@') return keys;
+  std::ifstream in(keys.substr(1), std::ios::binary);
+  if (!in) return Fail("cannot read the key script " + keys.substr(1));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+void AddRecordCommand(CLI::App& app, int& exitCode) {
+  struct Options {
+    std::string installer;
+    std::string output;
+    std::string keys = kDefaultKeyScript;
+    std::string destination;
+    std::string font = kDefaultFontPath;
+    std::string cast;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* record =
+      app.add_subcommand("record", "Run the installer with a script of keys, as an animated GIF");
+  record->footer(
+      std::string("Runs the installer's own code on an emulated PC (its files go to a scratch "
+                  "folder that stands for drive C:, removed afterwards; the release's viewer "
+                  "is not started) and writes what the screen shows, 640 x 400 in an 8 x 16 "
+                  "font, in real time: every retrace of the 70 Hz display is taken, fades "
+                  "in the DAC's colours, blinking at the VGA's rate. Unpacking, which takes no "
+                  "time on the emulated PC, shows each change of the screen for two frames.\n") +
+      kKeyScriptHelp + kDefaultKeyScript);
+  record->add_option("INSTALLER", options->installer, "the installer (host or DOS)")->required();
+  record
+      ->add_option("-o,--output", options->output,
+                   "the GIF to write; written whole under a temporary name and renamed, so a "
+                   "failure leaves none")
+      ->required();
+  record->add_option("--keys", options->keys, "the key script, or @FILE to read it from a file")
+      ->capture_default_str();
+  record->add_option("--dest", options->destination,
+                     "the text that dest types (default: C:\\ and the releaser's name)");
+  record->add_option("--cast", options->cast,
+                     "also write the run as an asciicast v2 terminal recording (asciinema): "
+                     "what the installer sends to an 80 x 25 true-colour terminal, in time");
+  record->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
+      ->capture_default_str();
+  record->callback([options, &exitCode] {
+    exitCode = 1;
+    auto fail = [](const std::string& message) {
+      std::fprintf(stderr, "mksfx record: %s\n", message.c_str());
+    };
+    auto installer = ReadInstallerFile(options->installer);
+    if (!installer.ok()) return fail(installer.error());
+    auto script = ScriptText(options->keys);
+    if (!script.ok()) return fail(script.error());
+    const std::string destination = options->destination.empty()
+                                        ? DefaultDestination(installer.value().block)
+                                        : options->destination;
+    auto keys = ParseKeyScript(script.value(), destination);
+    if (!keys.ok()) return fail(keys.error());
+    auto font = ReadCodePageFont(options->font);
+    if (!font.ok()) return fail(font.error());
+    auto recording = RecordInstaller(installer.value(), keys.value());
+    if (!recording.ok()) return fail(recording.error());
+    if (recording.value().keysLeft > 0)
+      std::fprintf(stderr, "mksfx record: the installer ended with %zu keys of the script unused\n",
+                   recording.value().keysLeft);
+    auto gif = GifOfRecording(recording.value(), font.value());
+    if (!gif.ok()) return fail(gif.error());
+    const std::string_view bytes(reinterpret_cast<const char*>(gif.value().data()),
+                                 gif.value().size());
+    std::vector<OutputFile> outputs = {{options->output, bytes}};
+    const std::string cast = options->cast.empty() ? "" : CastOfRecording(recording.value());
+    if (!options->cast.empty()) outputs.push_back({options->cast, cast});
+    if (auto written = WriteWholeFiles(outputs); !written.ok()) return fail(written.error());
+    std::printf("%s: %.2f s, %zu bytes\n", options->output.c_str(),
+                static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
+    if (!options->cast.empty()) std::printf("%s: %zu bytes\n", options->cast.c_str(), cast.size());
+    exitCode = 0;
+  });
+}

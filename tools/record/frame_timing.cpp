@@ -1,0 +1,87 @@
+// A picture shows the last display of its time: the state it leaves, so the end of a fade
+// or of a wait is always shown.
+#include "tools/record/frame_timing.h"
+
+#include <cstring>
+
+#include "platform/pc/retrace.h"
+
+namespace {
+
+// The same text, cursor and blink phase: only the palette can differ.
+bool SameText(const ScreenSnapshot& a, bool aLit, const ScreenSnapshot& b, bool bLit) {
+  return aLit == bLit && std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 &&
+         a.cursorColumn == b.cursorColumn && a.cursorRow == b.cursorRow &&
+         a.cursorStart == b.cursorStart && a.cursorEnd == b.cursorEnd;
+}
+
+bool HasBlinkingCell(const ScreenSnapshot& screen) {
+  for (unsigned i = 1; i < sizeof screen.cells; i += 2)
+    if ((screen.cells[i] & 0x80) != 0) return true;
+  return false;
+}
+
+// The display runs: each sample's frames, split where the blink phase turns if it has
+// blinking cells.
+std::vector<TimedPicture> DisplayRuns(const ScreenRecording& recording) {
+  std::vector<TimedPicture> runs;
+  const std::vector<ScreenSample>& samples = recording.samples;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const uint64_t startNs = samples[i].firstFrame * kFrameNs;
+    const uint64_t endNs =
+        i + 1 < samples.size() ? samples[i + 1].firstFrame * kFrameNs : recording.endNs;
+    if (endNs <= startNs) continue;
+    if (!HasBlinkingCell(samples[i].screen)) {
+      runs.push_back(TimedPicture{i, true, startNs, endNs, 0});
+      continue;
+    }
+    for (uint64_t frame = samples[i].firstFrame; frame * kFrameNs < endNs;) {
+      const uint64_t phaseEnd = (frame / kBlinkFrames + 1) * kBlinkFrames;
+      const uint64_t runEnd = phaseEnd * kFrameNs < endNs ? phaseEnd * kFrameNs : endNs;
+      runs.push_back(TimedPicture{i, (frame / kBlinkFrames) % 2 == 0, frame * kFrameNs, runEnd, 0});
+      frame = phaseEnd;
+    }
+  }
+  return runs;
+}
+
+}  // namespace
+
+std::vector<TimedPicture> TimedPictures(const ScreenRecording& recording) {
+  std::vector<TimedPicture> pictures;
+  bool open = false;    // the last picture is still shorter than its floor
+  bool fading = false;  // every run in the last picture changed only the palette
+  const TimedPicture* previous = nullptr;
+  std::vector<TimedPicture> runs = DisplayRuns(recording);
+  for (const TimedPicture& run : runs) {
+    const bool paletteOnly =
+        previous != nullptr &&
+        SameText(recording.samples[previous->sample].screen, previous->blinkLit,
+                 recording.samples[run.sample].screen, run.blinkLit);
+    previous = &run;
+    if (!open) {
+      pictures.push_back(run);
+      fading = paletteOnly;
+    } else {
+      fading = fading && paletteOnly;
+      TimedPicture& last = pictures.back();
+      last.sample = run.sample;
+      last.blinkLit = run.blinkLit;
+      last.endNs = run.endNs;
+    }
+    TimedPicture& last = pictures.back();
+    last.delayCs = static_cast<int>(CentisecondsOf(last.endNs) - CentisecondsOf(last.startNs));
+    open = last.delayCs < (fading ? kShortestFadeDelayCs : kShortestDelayCs);
+  }
+  // A short end joins the picture before it, and shows its state.
+  if (open && pictures.size() > 1) {
+    TimedPicture tail = pictures.back();
+    pictures.pop_back();
+    TimedPicture& last = pictures.back();
+    last.sample = tail.sample;
+    last.blinkLit = tail.blinkLit;
+    last.endNs = tail.endNs;
+    last.delayCs = static_cast<int>(CentisecondsOf(last.endNs) - CentisecondsOf(last.startNs));
+  }
+  return pictures;
+}
