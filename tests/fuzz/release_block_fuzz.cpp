@@ -1,11 +1,13 @@
-// Fuzz target: finding and reading the release block in an installer's bytes, and writing
-// back what was read.
+// Fuzz target: an installer's bytes as its readers take them (the stub image its executable
+// header gives, the one release block in it and the block's fields), and writing back what
+// was read.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
 
+#include "tools/installer_file.h"
 #include "tools/release_block_io.h"
 
 namespace {
@@ -32,16 +34,26 @@ bool Same(const BlockContents& a, const BlockContents& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> file(data, size);
+  // The seal's and the builder's search of a bare stub.
   for (const BlockPlace& place : ReleaseBlocksIn(file))
     if (place.offset + BlockBytes(place.tableCapacity) > size) std::abort();
   (void)FindReleaseBlock(file);
-  auto place = FindInstallerBlock(file);
-  if (!place.ok()) return 0;
-  BlockContents block = ReadBlock(file, place.value());
+
+  auto installer = ReadInstallerBytes(file, "input");
+  if (!installer.ok()) {
+    if (installer.error().empty()) std::abort();  // every refusal says why
+    return 0;
+  }
+  const InstallerFile& read = installer.value();
+  const BlockPlace& place = read.place;
+  if (read.stubImage.size() > size || read.stub.imageBytes != read.stubImage.size() ||
+      place.offset + BlockBytes(place.tableCapacity) > read.stubImage.size() ||
+      read.block.entries.size() > static_cast<size_t>(place.tableCapacity))
+    std::abort();
 
   // What the builder writes over a block, a reader reads back unchanged.
-  std::vector<uint8_t> copy(data, data + size);
-  WriteBlock(copy, place.value(), block);
-  if (!Same(ReadBlock(copy, place.value()), block)) std::abort();
+  std::vector<uint8_t> copy(read.stubImage);
+  WriteBlock(copy, place, read.block);
+  if (!Same(ReadBlock(copy, place), read.block)) std::abort();
   return 0;
 }
