@@ -1,9 +1,12 @@
 // The parent prepares the folder and a scratch folder inside it, the child runs the engine
 // there and sends its events through a pipe; the run-time error report, which the engine
-// writes on its standard output, comes back through a second pipe.
+// writes on its standard output, comes back through a second pipe. The engine's temporary
+// package is the installer's own package where it lies, presented in the scratch folder, so
+// the bytes are copied once and the disk needs room for the release alone.
 #include "tools/extraction.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,8 @@
 #include "package/unpack.h"
 #include "platform/console.h"
 #include "platform/posix/host_calls.h"
+#include "platform/posix/presented_files.h"
+#include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/engine_release.h"
 #include "tools/release_rules.h"
@@ -30,7 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kScratchPattern[] = ".mksfx-XXXXXX";  // no 8.3 name starts with a dot
-constexpr char kInstallerLink[] = "INSTALL.EXE";
 constexpr char kWordDecoderScratch[] = "TEMPUNP.TMP";
 
 // Event records from the child: a type, the entry number, the display line.
@@ -73,19 +77,20 @@ struct PipeObserver final : UnpackObserver {
   int fd;
 };
 
-// The child: the installer's startup phases that touch files, then the unpacking engine,
-// into the drive root, with the scratch folder as the directory current at start.
-[[noreturn]] void RunEngine(const std::string& root, const std::string& scratchName, int eventFd,
-                            int reportFd) {
+// The child: the installer's index check, then the unpacking engine, into the drive root,
+// with the scratch folder as the directory current at start, where the package of the
+// installer open as installerFd stands for the separated one.
+[[noreturn]] void RunEngine(const std::string& root, const std::string& scratchName,
+                            int installerFd, int eventFd, int reportFd) {
   if (dup2(reportFd, STDOUT_FILENO) < 0) _exit(112);
   if (chdir((root + "/" + scratchName).c_str()) != 0) _exit(113);
   // Every file operation from here on stays beneath the folder whatever links appear in it.
   if (!HostConfineBeneath(root.c_str())) _exit(114);
   ToolSetDriveRoot(root);
-  ToolSetOwnExecutablePath("C:\\" + scratchName + "\\" + kInstallerLink);
+  PresentFileRange(root + "/" + scratchName, kTempPackageName, installerFd,
+                   engineBlock.stubImageSize);
   ActiveRelease = &engineBlock;
   ConsoleStart();
-  SeparatePackage(engineBlock.stubImageSize);
   CheckIndex();  // an empty package ends the child here, with exit code 0
   PipeObserver observer(eventFd);
   Unpack(Lit("C:\\"), observer);
@@ -108,7 +113,7 @@ Result<std::map<std::string, std::set<std::string>>> NamesWritten(const BlockCon
     const BlockEntry& e = block.entries[i];
     auto name = DosName(e.name);
     if (!name.ok())
-      return Fail(EntryLabel(i + 1, e.name) + ": the name " + name.error() +
+      return Fail(EntryLabel(i + 1, Cp437ToUtf8(e.name)) + ": the name " + name.error() +
                   "; extract installs only 8.3 names");
     if (e.kind == kDirectoryEntry) {
       names[""].insert(name.value());
@@ -135,7 +140,7 @@ Status RefuseLinks(const fs::path& root,
       const std::string upper = Upper(entry.path().filename().string());
       if (!written.count(upper)) continue;
       if (entry.is_symlink())
-        return Fail(entry.path().string() + " is a symbolic link, and the release writes " + upper +
+        return Fail(ShownHostText(entry.path().string()) + " is a symbolic link, and the release writes " + upper +
                     "; extract never follows links out of the folder");
       if (folders != nullptr && entry.is_directory()) (*folders)[upper] = entry.path();
     }
@@ -243,30 +248,32 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer,
   if (mkdtemp(scratch.data()) == nullptr)
     return Fail("cannot make a scratch folder in " + root.string() + ": " + std::strerror(errno));
   auto cleanUp = [&] { fs::remove_all(scratch, error); };
-  // The engine opens its own file by a DOS path on drive C:, and follows no symbolic link
-  // there: a hard link puts the installer in the folder (a copy, across file systems).
-  const fs::path inScratch = fs::path(scratch) / kInstallerLink;
-  if (link(installerPath.c_str(), inScratch.c_str()) != 0 &&
-      !fs::copy_file(installerPath, inScratch, error)) {
+  const int installerFd = open(installerPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (installerFd < 0) {
     cleanUp();
-    return Fail("cannot put the installer into " + scratch + ": " + error.message());
+    return Fail("cannot open " + installer.path + ": " + std::strerror(errno));
   }
+  auto finish = [&] {
+    close(installerFd);
+    cleanUp();
+  };
   int events[2], standardOutput[2];
   if (pipe(events) != 0 || pipe(standardOutput) != 0) {
-    cleanUp();
+    finish();
     return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
   }
   std::fflush(stdout);  // the child must not write this process's buffered output again
   std::fflush(stderr);
   pid_t child = fork();
   if (child < 0) {
-    cleanUp();
+    finish();
     return Fail(std::string("cannot start the engine: ") + std::strerror(errno));
   }
   if (child == 0) {
     close(events[0]);
     close(standardOutput[0]);
-    RunEngine(root.string(), fs::path(scratch).filename().string(), events[1], standardOutput[1]);
+    RunEngine(root.string(), fs::path(scratch).filename().string(), installerFd, events[1],
+              standardOutput[1]);
   }
   close(events[1]);
   close(standardOutput[1]);
@@ -277,7 +284,7 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer,
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  cleanUp();
+  finish();
 
   if (WIFSIGNALED(status))
     return Fail("the unpacking engine was ended by signal " + std::to_string(WTERMSIG(status)));

@@ -1,6 +1,7 @@
-// `mksfx extract`: installing without the screen. The installer's own separation, index
-// check and unpacking engine run in a child process over the builder's backend, with drive
-// C: rooted at the target folder, so nothing lands outside it.
+// `mksfx extract`: installing without the screen. The installer's own index check and
+// unpacking engine run in a child process over the builder's backend, with drive C: rooted
+// at the target folder, so nothing lands outside it; they read the package where it lies in
+// the installer, so nothing is copied twice.
 #pragma once
 
 #include <cstdint>

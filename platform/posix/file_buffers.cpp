@@ -24,7 +24,8 @@ struct OpenFile {
   bool buffered = false;  // a regular file open once in this process
   dev_t device = 0;
   ino_t inode = 0;
-  int64_t hostPosition = 0;  // where the host's file position stands
+  int64_t base = 0;          // where the file starts in the host's file (a presented range)
+  int64_t hostPosition = 0;  // where the host's file position stands, from base
   int64_t size = 0;          // buffered: the size as this handle made it, held back bytes aside
   std::unique_ptr<uint8_t[]> bytes;
   size_t next = 0;  // read ahead: bytes[next, fill) are still to be delivered
@@ -54,6 +55,7 @@ OpenFile* FileOf(int32_t handle) {
     file.open = true;
     file.regular = false;
     file.buffered = false;
+    file.base = 0;
     off_t position = lseek(handle, 0, SEEK_CUR);
     file.hostPosition = position < 0 ? 0 : position;
   }
@@ -93,7 +95,7 @@ uint16_t DropReadAhead(OpenFile& file, int32_t handle) {
   file.next = file.fill = 0;
   if (unread == 0) return kIoOk;
   int64_t position = file.hostPosition - static_cast<int64_t>(unread);
-  if (lseek(handle, position, SEEK_SET) < 0) return ReadFailure();
+  if (lseek(handle, file.base + position, SEEK_SET) < 0) return ReadFailure();
   file.hostPosition = position;
   return kIoOk;
 }
@@ -118,7 +120,7 @@ uint16_t StopBufferingSameFile(OpenFile& opened, int32_t handle) {
 
 }  // namespace
 
-uint16_t StartBuffering(int32_t handle, const struct stat& info, bool writable) {
+uint16_t StartBuffering(int32_t handle, const struct stat& info, bool writable, int64_t base) {
   static bool forkHandled = false;
   if (!forkHandled) forkHandled = pthread_atfork(nullptr, nullptr, ForgetPendingInChild) == 0;
   if (handle < 0) return kIoOk;
@@ -129,8 +131,9 @@ uint16_t StartBuffering(int32_t handle, const struct stat& info, bool writable) 
   file->writable = writable;
   file->device = info.st_dev;
   file->inode = info.st_ino;
+  file->base = base;
   file->hostPosition = 0;
-  file->size = info.st_size;
+  file->size = info.st_size > base ? info.st_size - base : 0;
   file->next = file->fill = file->pending = 0;
   file->buffered = file->regular;
   uint16_t code = kIoOk;
@@ -257,7 +260,7 @@ uint16_t BufferedSeek(int32_t handle, int64_t position) {
   if (file == nullptr) return DosCodeForHostError(EBADF, HostAction::kRead);
   if (uint16_t code = WriteOut(*file, handle); code != kIoOk) return code;
   if (uint16_t code = DropReadAhead(*file, handle); code != kIoOk) return code;
-  if (lseek(handle, position, SEEK_SET) < 0) return ReadFailure();
+  if (lseek(handle, file->base + position, SEEK_SET) < 0) return ReadFailure();
   file->hostPosition = position;
   return kIoOk;
 }
@@ -268,7 +271,7 @@ uint16_t BufferedPosition(int32_t handle, int64_t& position) {
   if (!file->regular) {
     off_t host = lseek(handle, 0, SEEK_CUR);
     if (host < 0) return ReadFailure();
-    position = host;
+    position = host - file->base;
     return kIoOk;
   }
   position = file->hostPosition - static_cast<int64_t>(file->fill - file->next) +
@@ -282,7 +285,7 @@ uint16_t BufferedSize(int32_t handle, int64_t& size) {
   if (!file->buffered) {
     struct stat info;
     if (fstat(handle, &info) != 0) return ReadFailure();
-    size = info.st_size;
+    size = info.st_size - file->base;
     return kIoOk;
   }
   // Held-back bytes go at the host position; a position past the end alone makes no size.

@@ -20,9 +20,10 @@
 
 // Every operation returns kIoOk or the DOS code of the host failure.
 
-// Takes charge of a handle just opened; info is its fstat. Fails only when another handle
-// on the same file had held-back bytes that could not be written.
-uint16_t StartBuffering(int32_t handle, const struct stat& info, bool writable);
+// Takes charge of a handle just opened; info is its fstat. The file the program sees starts
+// at base in the host's file, where the handle stands. Fails only when another handle on the
+// same file had held-back bytes that could not be written.
+uint16_t StartBuffering(int32_t handle, const struct stat& info, bool writable, int64_t base = 0);
 // Up to size bytes; fewer (in got) only at the end of the file.
 uint16_t BufferedRead(int32_t handle, void* out, size_t size, size_t& got);
 // All size bytes, perhaps held back until a flush; at is where the write was asked for,

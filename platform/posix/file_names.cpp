@@ -5,10 +5,12 @@
 #include "platform/posix/dos_path.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/presented_files.h"
 
 void EraseFile(TextView name, CallSite at) {
   HostPath file = ResolveDosPath(name, kMaxFileNameLength);
   if (file.otherDrive) return IoFailed(kPathNotFound, at);
+  if (ErasePresented(file)) return;  // the range's own file stays
   if (HostErase(file.path.c_str()) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
 }

@@ -13,6 +13,7 @@
 #include "platform/posix/file_buffers.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/presented_files.h"
 
 namespace {
 
@@ -22,7 +23,13 @@ int32_t Open(TextView name, int flags, CallSite at) {
     IoFailed(kPathNotFound, at);
     return -1;
   }
-  int fd = HostOpen(file.path.c_str(), flags, CreationMode(file.leaf));
+  int64_t base = 0;
+  int fd = -1;
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  // Creating a presented name makes it an ordinary file again.
+  if (!reading) ErasePresented(file);
+  if (!reading || !OpenPresented(file, fd, base))
+    fd = HostOpen(file.path.c_str(), flags, CreationMode(file.leaf));
   if (fd < 0) {
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
     return -1;
@@ -35,7 +42,7 @@ int32_t Open(TextView name, int flags, CallSite at) {
     IoFailed(kAccessDenied, at);
     return -1;
   }
-  uint16_t code = StartBuffering(fd, info, (flags & O_ACCMODE) != O_RDONLY);
+  uint16_t code = StartBuffering(fd, info, !reading, base);
   if (code != kIoOk) IoFailed(code, at);
   return fd;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/private_mounts.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
@@ -144,6 +145,27 @@ TEST_F(MksfxExtractTest, AnEmptyPackageInstallsNothingAsTheInstallerWould) {
   EXPECT_THAT(run.standardError, HasSubstr("has an empty package: the installer ends before its "
                                            "prompt and installs nothing"));
   EXPECT_TRUE(work_.List("OUT").empty());
+}
+
+// The engine reads the package where it lies in the installer: a disk with room for the
+// release but not for a second copy of it takes the whole release.
+TEST(MksfxExtractDiskTest, NeedsRoomForTheReleaseAlone) {
+  TempFolder release;
+  const std::string big = SampleBytes(300 * 1024, 5);
+  WriteRelease(release, {FileItem("BIG.BIN", big), FileItem("VIEW.EXE", HostProgramBytes(700, 2))});
+  ASSERT_EQ(BuildRelease(release).exitCode, 0);
+  TempFolder work;
+  fs::create_directories(work.Path("OUT"));
+  PrivateMounts mounts;
+  if (!mounts.SmallFileSystem(work.Path("OUT").string(), 512 * 1024))
+    GTEST_SKIP() << "no small file system can be mounted here";
+
+  ToolRun run = RunTool(
+      {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()});
+
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_EQ(TempFolder::ReadFileBytes(work.Path("OUT/BIG.BIN")), big);
+  EXPECT_THAT(work.List("OUT"), testing::UnorderedElementsAre("BIG.BIN", "VIEW.EXE"));
 }
 
 TEST_F(MksfxExtractTest, NothingLandsOutsideTheFolder) {
