@@ -59,7 +59,8 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
                   "is not started) and writes what the screen shows, 640 x 400 in an 8 x 16 "
                   "font, in real time: every retrace of the 70 Hz display is taken, fades "
                   "in the DAC's colours, blinking at the VGA's rate. Unpacking, which takes no "
-                  "time on the emulated PC, shows each change of the screen for two frames.\n") +
+                  "time on the emulated PC, is given three frames for each file operation. "
+                  "Pictures last at least 2 hundredths of a second (a fade's at least 6).\n") +
       kKeyScriptHelp + kDefaultKeyScript);
   record->add_option("INSTALLER", options->installer, "the installer (host or DOS)")->required();
   record
