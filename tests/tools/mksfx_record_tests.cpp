@@ -389,16 +389,17 @@ TEST(MksfxRecordTest, RefusesWithAClearMessageAndLeavesNoFile) {
   const std::string out = folder.Path("OUT.GIF").string();
   const struct {
     std::vector<std::string> arguments;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{DEMO_INSTALLER, "-o", out, "--keys", "1s dest Jump"}, "\"Jump\" is no key"},
       {{DEMO_INSTALLER, "-o", out, "--keys", "\"C:\\DEMO"}, "without its closing"},
       {{DEMO_INSTALLER, "-o", out, "--keys", "Enter"}, "the key script ran out"},
       {{DEMO_INSTALLER, "-o", out, "--keys", "@" + folder.Path("MISSING").string()},
-       "cannot read the key script"},
+       "the key script " + folder.Path("MISSING").string() + ": no such file"},
       {{folder.Path("NOTES.TXT").string(), "-o", out}, "NOTES.TXT"},
-      {{DEMO_INSTALLER, "-o", folder.Path("NO/OUT.GIF").string()}, "cannot write"},
-      {{DEMO_INSTALLER, "-o", out, "--cast", folder.Path("NO/OUT.CAST").string()}, "cannot write"},
+      {{DEMO_INSTALLER, "-o", folder.Path("NO/OUT.GIF").string()}, "NO does not exist"},
+      {{DEMO_INSTALLER, "-o", out, "--cast", folder.Path("NO/OUT.CAST").string()},
+       "--cast " + folder.Path("NO/OUT.CAST").string() + ": the folder"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {MKSFX, "record"};
