@@ -16,7 +16,7 @@ namespace {
 void EnterDirectoryEntry(const FileEntry& entry, TextView destination) {
   ChangeDirectory(destination);
   if (FindEntry(entry.name) != 0) MakeDirectory(entry.name);
-  ChangeDirectory(entry.name);
+  EnterSubdirectory(entry.name);
 }
 
 void WriteFileEntry(const FileEntry& entry, ByteStream& package) {
@@ -61,6 +61,7 @@ void Unpack(TextView destination, UnpackObserver& observer) {
   CloseByteStream(package);
   ChangeDirectory(startDirectory);
   EraseFile(Lit(kTempPackageName));  // the relative name resolves in the start directory
+  ReleaseScratchFile(Lit(kTempPackageName));
   observer.Finished();
   WaitAnyKey();
 }

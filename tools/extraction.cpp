@@ -140,7 +140,8 @@ Status RefuseLinks(const fs::path& root,
       const std::string upper = Upper(entry.path().filename().string());
       if (!written.count(upper)) continue;
       if (entry.is_symlink())
-        return Fail(ShownHostText(entry.path().string()) + " is a symbolic link, and the release writes " + upper +
+        return Fail(ShownHostText(entry.path().string()) +
+                    " is a symbolic link, and the release writes " + upper +
                     "; extract never follows links out of the folder");
       if (folders != nullptr && entry.is_directory()) (*folders)[upper] = entry.path();
     }

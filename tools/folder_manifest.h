@@ -19,7 +19,7 @@ struct FolderRelease {
   std::optional<double> barStep;
   std::optional<std::filesystem::path> picture;
   Target target = Target::kHost;  // whose programs the default viewer is chosen from
-  bool dereference = false;  // pack what symbolic links point to instead of refusing them
+  bool dereference = false;       // pack what symbolic links point to instead of refusing them
 };
 
 // Every name must be an 8.3 name; a folder inside a folder is refused, since the installer

@@ -287,14 +287,13 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
 Status RefuseOutputAmongInputs(const Manifest& m, const BuildRequest& request) {
   struct stat output;
   if (::stat(request.output.c_str(), &output) != 0) return Ok();  // nothing there yet
-  std::vector<std::pair<std::string, std::filesystem::path>> inputs = {
-      {"the stub", request.stub}};
+  std::vector<std::pair<std::string, std::filesystem::path>> inputs = {{"the stub", request.stub}};
   if (!request.manifest.empty()) inputs.push_back({"the manifest", request.manifest});
   if (m.picture) inputs.push_back({"the picture", *m.picture});
   for (size_t i = 0; i < m.entries.size(); ++i)
     if (m.entries[i].kind != kDirectoryEntry)
-      inputs.push_back({"the source of " + EntryLabel(i + 1, m.entries[i].name),
-                        m.entries[i].source});
+      inputs.push_back(
+          {"the source of " + EntryLabel(i + 1, m.entries[i].name), m.entries[i].source});
   for (const auto& [what, path] : inputs) {
     struct stat input;
     if (::stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev &&

@@ -469,9 +469,9 @@ TEST(MksfxBuildOutputTest, AnOutputThatIsOneOfTheInputsIsRefusedWithBothUnchange
     SCOPED_TRACE(c.output);
     const std::string before = release.Read(c.input);
 
-    ToolRun run = RunTool({MKSFX, "build", release.Path("release.toml").string(), "-o",
-                           release.Path(c.output).string(), "--stub",
-                           release.Path("STUB").string()});
+    ToolRun run =
+        RunTool({MKSFX, "build", release.Path("release.toml").string(), "-o",
+                 release.Path(c.output).string(), "--stub", release.Path("STUB").string()});
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.standardError, testing::HasSubstr(c.named));

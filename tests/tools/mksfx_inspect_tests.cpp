@@ -61,6 +61,8 @@ TEST_F(MksfxInspectTest, ListJsonIsWhatWasBuilt) {
       "  \"stub_size\": " +
       std::to_string(stubBytes_) +
       ",\n"
+      "  \"stub_kind\": \"host\",\n"
+      "  \"stub_shipped\": true,\n"
       "  \"package_length\": 7125,\n"
       "  \"package_digest\": \"" +
       ToHex(hash.Finish()) +
@@ -86,6 +88,8 @@ TEST_F(MksfxInspectTest, ListShowsTheTableForPeople) {
   ToolRun run = RunTool({MKSFX, "list", Installer()});
   ASSERT_EQ(run.exitCode, 0) << run.standardError;
   EXPECT_THAT(run.standardOutput, HasSubstr("  releaser    TESTER\n"));
+  EXPECT_THAT(run.standardOutput, HasSubstr("  stub        " + std::to_string(stubBytes_) +
+                                            " bytes, the host stub this mksfx ships\n"));
   EXPECT_THAT(run.standardOutput, HasSubstr("  bar step    5 (5 cells per entry)\n"));
   EXPECT_THAT(run.standardOutput,
               HasSubstr("     2  file                25        6000  DATA.BI_ (word-encoded; "

@@ -68,7 +68,8 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build
       ->add_option("-o,--output", o->request.output,
                    "the installer to write; written under a temporary name in its folder and "
-                   "renamed at the end, so a failed build leaves none")
+                   "renamed at the end, so a failed build leaves none; refused when it is one "
+                   "of the build's inputs (manifest, source, picture, stub)")
       ->required();
   build
       ->add_option(
@@ -93,7 +94,7 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
       "in it as a directory entry followed by its files (one level of folders; deeper ones "
       "are refused, since the installer makes every directory directly under the "
       "destination). Every name must be an 8.3 name; one ending in \"_\" is stored "
-      "word-encoded");
+      "word-encoded. A symbolic link is refused unless --dereference");
   o->from->excludes(o->manifest);
   build->add_option("--releaser", folder.releaser, "with --from: the releaser (default: none)")
       ->needs(o->from);
