@@ -17,9 +17,10 @@
 #include "screen/status_panel.h"
 #include "screen/wait_any_key.h"
 
-Text DestinationPath = {};
-
 namespace {
+
+// The destination as edited at the prompt, then replaced by its expanded form.
+Text DestinationPath = {};
 
 void ShowPicture() {
   SavePalette();
