@@ -84,11 +84,18 @@ TEST(FrameTimingTest, ShortFramesMergeAndTheRoundingIsCarried) {
     EXPECT_EQ(pictures[i].endNs, (pictures[i].sample + 1) * kFrameNs) << i;
 }
 
-TEST(FrameTimingTest, AShortEndJoinsThePictureBeforeIt) {
-  const std::vector<TimedPicture> pictures = TimedPictures(Changing({0, 70}, 70.5));
+TEST(FrameTimingTest, AShortEndTakesItsTimeFromThePictureBefore) {
+  std::vector<TimedPicture> pictures = TimedPictures(Changing({0, 70}, 70.5));
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[0].sample, 0u);
+  EXPECT_EQ(pictures[0].delayCs, 99);
+  EXPECT_EQ(pictures[1].sample, 1u);
+  EXPECT_EQ(pictures[1].delayCs, 2);
+  // Behind a short picture, it joins that one.
+  pictures = TimedPictures(Changing({0, 2}, 2.3));
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_EQ(pictures[0].sample, 1u);
-  EXPECT_EQ(pictures[0].delayCs, 101);
+  EXPECT_EQ(pictures[0].delayCs, 3);
 }
 
 TEST(FrameTimingTest, BlinkingCellsSplitTheirTimeEvery16Frames) {
