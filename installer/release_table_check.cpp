@@ -38,8 +38,11 @@ bool IsWordEncoded(TextView name) {
 }  // namespace
 
 NameCheck CheckEntryName(TextView name) {
-  uint8_t dot = 0;  // 1-based position of the first dot, 0 when there is none
-  for (uint8_t i = 0; i < name.length && dot == 0; ++i)
+  // 1-based position of the first dot, 0 when there is none. A dot past the longest base
+  // would leave too long a base anyway, so the search stops there: a stored name's length
+  // byte can claim more characters than its field holds.
+  uint8_t dot = 0;
+  for (uint8_t i = 0; i < name.length && i <= kBaseLength && dot == 0; ++i)
     if (name.chars[i] == '.') dot = static_cast<uint8_t>(i + 1);
   const uint8_t baseLength = dot == 0 ? name.length : static_cast<uint8_t>(dot - 1);
   const uint8_t extensionLength = dot == 0 ? 0 : static_cast<uint8_t>(name.length - dot);

@@ -16,7 +16,7 @@ namespace {
 void EnterDirectoryEntry(const FileEntry& entry, TextView destination) {
   ChangeDirectory(destination);
   if (FindEntry(entry.name) != 0) MakeDirectory(entry.name);
-  ChangeDirectory(entry.name);
+  EnterSubdirectory(entry.name);
 }
 
 void WriteFileEntry(const FileEntry& entry, ByteStream& package) {

@@ -54,6 +54,7 @@ Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path) {
 Status MemorySource::ReadAt(uint64_t at, std::span<uint8_t> into) const {
   if (at > bytes_.size() || into.size() > bytes_.size() - at)
     return Fail("the bytes end before position " + std::to_string(at + into.size()));
-  std::memcpy(into.data(), bytes_.data() + at, into.size());
+  // An empty span may have no storage at all, and memcpy takes no null pointer.
+  if (!into.empty()) std::memcpy(into.data(), bytes_.data() + at, into.size());
   return Ok();
 }

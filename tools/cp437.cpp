@@ -33,6 +33,29 @@ Result<std::string> Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string ShownHostText(std::string_view text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t start = pos;
+    char32_t cp = 0;
+    if (NextUtf8CodePoint(text, pos, cp) && !(cp >= 0x80 && cp < 0xA0)) {
+      if (cp < 0x20 || cp == 0x7F)
+        AppendUtf8(out, Cp437Glyph(static_cast<uint8_t>(cp)));
+      else
+        out.append(text.substr(start, pos - start));
+      continue;
+    }
+    if (pos == start) pos = start + 1;  // a byte that is no UTF-8
+    for (size_t i = start; i < pos; ++i) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[i]));
+      out += code;
+    }
+  }
+  return out;
+}
+
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   for (char c : cp437) AppendUtf8(out, Cp437Glyph(static_cast<uint8_t>(c)));

@@ -14,3 +14,8 @@ Result<std::string> Utf8ToCp437(std::string_view utf8);
 
 // The UTF-8 of code page 437 bytes, every code as its glyph (code 0 as a space).
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// A host text (a file name, UTF-8 as a rule) as it may reach the terminal: control
+// characters and DEL as their code page 437 glyphs, as the installer's names are shown; C1
+// controls and bytes that are no UTF-8 as \xNN. Nothing in it can act on the terminal.
+std::string ShownHostText(std::string_view text);

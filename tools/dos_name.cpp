@@ -19,6 +19,10 @@ std::string ShownCharacter(std::string_view text, size_t pos) {
     std::snprintf(code, sizeof code, "the byte 0x%02X", static_cast<unsigned char>(text[pos]));
     return code;
   }
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+    std::snprintf(code, sizeof code, "the control character U+%04X", static_cast<unsigned>(cp));
+    return code;
+  }
   std::string shown = "the character '" + std::string(text.substr(pos, end - pos)) + "'";
   if (cp >= 0x80) {
     std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(cp));

@@ -24,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/presented_files.h"
+#include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/engine_release.h"
 #include "tools/release_rules.h"
@@ -112,7 +113,7 @@ Result<std::map<std::string, std::set<std::string>>> NamesWritten(const BlockCon
     const BlockEntry& e = block.entries[i];
     auto name = DosName(e.name);
     if (!name.ok())
-      return Fail(EntryLabel(i + 1, e.name) + ": the name " + name.error() +
+      return Fail(EntryLabel(i + 1, Cp437ToUtf8(e.name)) + ": the name " + name.error() +
                   "; extract installs only 8.3 names");
     if (e.kind == kDirectoryEntry) {
       names[""].insert(name.value());
@@ -139,7 +140,8 @@ Status RefuseLinks(const fs::path& root,
       const std::string upper = Upper(entry.path().filename().string());
       if (!written.count(upper)) continue;
       if (entry.is_symlink())
-        return Fail(entry.path().string() + " is a symbolic link, and the release writes " + upper +
+        return Fail(ShownHostText(entry.path().string()) +
+                    " is a symbolic link, and the release writes " + upper +
                     "; extract never follows links out of the folder");
       if (folders != nullptr && entry.is_directory()) (*folders)[upper] = entry.path();
     }

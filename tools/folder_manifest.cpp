@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installer/release_block.h"
+#include "tools/cp437.h"
 #include "tools/dos_name.h"
 
 namespace fs = std::filesystem;
@@ -22,13 +23,17 @@ struct Level {
   std::vector<Found> folders;
 };
 
-Result<Level> ReadLevel(const fs::path& folder, fs::file_time_type& newest, bool& anyFile) {
+Result<Level> ReadLevel(const fs::path& folder, bool dereference, fs::file_time_type& newest,
+                        bool& anyFile) {
   Level level;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const fs::path& path = entry.path();
+    const std::string shown = ShownHostText(path.string());
+    if (entry.is_symlink() && !dereference)
+      return Fail(shown + " is a symbolic link; --dereference packs what links point to");
     auto name = DosName(path.filename().string());
-    if (!name.ok()) return Fail(path.string() + ": the name " + name.error());
+    if (!name.ok()) return Fail(shown + ": the name " + name.error());
     if (entry.is_directory()) {
       level.folders.push_back(Found{name.value(), path});
     } else if (entry.is_regular_file()) {
@@ -37,10 +42,10 @@ Result<Level> ReadLevel(const fs::path& folder, fs::file_time_type& newest, bool
       if (!anyFile || written > newest) newest = written;
       anyFile = true;
     } else {
-      return Fail(path.string() + " is neither a file nor a folder");
+      return Fail(shown + " is neither a file nor a folder");
     }
   }
-  if (error) return Fail("cannot read " + folder.string() + ": " + error.message());
+  if (error) return Fail("cannot read " + ShownHostText(folder.string()) + ": " + error.message());
   auto byName = [](const Found& a, const Found& b) { return a.name < b.name; };
   std::sort(level.files.begin(), level.files.end(), byName);
   std::sort(level.folders.begin(), level.folders.end(), byName);
@@ -66,17 +71,17 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
     return Fail(release.folder.string() + " is no folder");
   fs::file_time_type newest{};
   bool anyFile = false;
-  auto top = ReadLevel(release.folder, newest, anyFile);
+  auto top = ReadLevel(release.folder, release.dereference, newest, anyFile);
   if (!top.ok()) return top.failure();
 
   Manifest manifest;
   for (const Found& f : top.value().files)
     manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0});
   for (const Found& folder : top.value().folders) {
-    auto inner = ReadLevel(folder.path, newest, anyFile);
+    auto inner = ReadLevel(folder.path, release.dereference, newest, anyFile);
     if (!inner.ok()) return inner.failure();
     if (!inner.value().folders.empty())
-      return Fail(inner.value().folders.front().path.string() +
+      return Fail(ShownHostText(inner.value().folders.front().path.string()) +
                   " is a folder two levels down; the installer creates every directory "
                   "directly under the destination, so a release has one level of folders");
     manifest.entries.push_back(ManifestEntry{folder.name, kDirectoryEntry, {}, 0});

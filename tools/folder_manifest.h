@@ -19,8 +19,10 @@ struct FolderRelease {
   std::optional<double> barStep;
   std::optional<std::filesystem::path> picture;
   Target target = Target::kHost;  // whose programs the default viewer is chosen from
+  bool dereference = false;       // pack what symbolic links point to instead of refusing them
 };
 
 // Every name must be an 8.3 name; a folder inside a folder is refused, since the installer
-// creates every directory directly under the destination. Times are local.
+// creates every directory directly under the destination, and so is a symbolic link unless
+// dereference asks to follow links. Times are local.
 Result<Manifest> ManifestFromFolder(const FolderRelease& release);

@@ -44,8 +44,9 @@ struct Plan {
   std::vector<RuleEntry> rows;  // the entries as the rules see them
 };
 
+// A text in a message, with nothing in it that could act on the terminal.
 std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return "\"" + ShownHostText(text) + "\"";
 }
 
 // A manifest text in code page 437, or an error naming the key.
@@ -281,6 +282,29 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   return Ok();
 }
 
+// The output must not be one of the files the build reads: the rename at the end would put
+// the installer in its place. Same file by device and inode, whatever links lead there.
+Status RefuseOutputAmongInputs(const Manifest& m, const BuildRequest& request) {
+  struct stat output;
+  if (::stat(request.output.c_str(), &output) != 0) return Ok();  // nothing there yet
+  std::vector<std::pair<std::string, std::filesystem::path>> inputs = {{"the stub", request.stub}};
+  if (!request.manifest.empty()) inputs.push_back({"the manifest", request.manifest});
+  if (m.picture) inputs.push_back({"the picture", *m.picture});
+  for (size_t i = 0; i < m.entries.size(); ++i)
+    if (m.entries[i].kind != kDirectoryEntry)
+      inputs.push_back(
+          {"the source of " + EntryLabel(i + 1, m.entries[i].name), m.entries[i].source});
+  for (const auto& [what, path] : inputs) {
+    struct stat input;
+    if (::stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev &&
+        input.st_ino == output.st_ino)
+      return Fail("-o " + ShownHostText(request.output.string()) + " is " + what + " (" +
+                  ShownHostText(path.string()) +
+                  "); the installer would replace it, so nothing was written");
+  }
+  return Ok();
+}
+
 }  // namespace
 
 double DefaultBarStep(size_t entries) {
@@ -301,6 +325,7 @@ Status BuildInstaller(const BuildRequest& request) {
 
 Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
                                   const BuildRequest& request) {
+  if (auto distinct = RefuseOutputAmongInputs(m, request); !distinct.ok()) return distinct;
   // The stub is read as the installers made from it will be: its image, its block where the
   // stub reads it.
   auto stub = ReadInstallerFile(request.stub.string());

@@ -1,12 +1,14 @@
-// The checks of an installer file: the table against the package, every rule `mksfx build`
-// applies, and the digest of every region the build recorded.
+// The checks of an installer file: the installer's own table check against the package,
+// every rule `mksfx build` applies, and the digest of every region the build recorded.
 #include "tools/installer_verify.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "installer/release_block.h"
+#include "installer/release_table_check.h"
 #include "platform/charset/host_text.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
@@ -23,37 +25,76 @@ std::string Shown(const std::string& cp437) {
   return Cp437ToUtf8(cp437);
 }
 
-// Offsets are the sums of the sizes before them; the package holds exactly those bytes.
-void CheckTableAgainstPackage(const InstallerFile& f, std::vector<std::string>& problems) {
-  long long offset = 0;
-  for (size_t i = 0; i < f.block.entries.size(); ++i) {
-    const BlockEntry& e = f.block.entries[i];
-    const std::string where = EntryLabel(i + 1, Shown(e.name));
-    if (e.kind != kFileEntry && e.kind != kDirectoryEntry)
-      problems.push_back(where + ": kind " + std::to_string(e.kind) +
-                         " is neither 1 (file) nor 0 (directory)");
-    if (e.packageOffset != offset)
-      problems.push_back(where + ": package offset " + std::to_string(e.packageOffset) +
-                         ", but the entries before it take " + std::to_string(offset) + " bytes");
-    if (e.kind == kDirectoryEntry) {
-      if (e.size != 0)
-        problems.push_back(where + ": a directory entry with a size of " + std::to_string(e.size) +
-                           " bytes");
-      continue;
-    }
-    if (e.size < 0) problems.push_back(where + ": a negative size, " + std::to_string(e.size));
-    if (e.size > 0) offset += e.size;
+// The sizes of the file entries before entry number (from 1).
+long long BytesBefore(const BlockContents& block, int32_t number) {
+  long long bytes = 0;
+  for (int32_t i = 0; i + 1 < number; ++i)
+    if (block.entries[i].kind != kDirectoryEntry) bytes += block.entries[i].size;
+  return bytes;
+}
+
+// The table check the stub itself runs before it writes anything, its fault explained. A
+// name it refuses is left to CheckNames when namesApart says that one runs too.
+void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string>& problems) {
+  const int32_t count = static_cast<int32_t>(f.block.entries.size());
+  std::vector<FileEntry> rows(static_cast<size_t>(count));
+  std::memcpy(rows.data(), f.stubImage.data() + f.place.offset + offsetof(ReleaseBlock, table),
+              rows.size() * sizeof(FileEntry));
+  const uint64_t have = PackageBytesInFile(f);
+  const auto length = static_cast<int32_t>(std::min<uint64_t>(have, kLargestSize));
+  const TableCheck check = CheckReleaseTable(rows.data(), count, f.place.tableCapacity, length);
+  if (check.fault == TableFault::kNone || check.fault == TableFault::kEntryCount) {
+    if (f.block.stubImageSize + static_cast<long long>(have) > kLargestSize)
+      problems.push_back("the installer passes " + std::to_string(kLargestSize) +
+                         " bytes, the largest signed 32-bit size");
+    return;
   }
-  const long long have = static_cast<long long>(PackageBytesInFile(f));
-  if (have < offset)
-    problems.push_back("the package has " + std::to_string(have) + " bytes, but the table needs " +
-                       std::to_string(offset) + ": the installer is truncated");
-  else if (have > offset)
-    problems.push_back("the package has " + std::to_string(have) + " bytes, " +
-                       std::to_string(have - offset) + " more than the table needs");
-  if (f.block.stubImageSize + offset > kLargestSize)
-    problems.push_back("the installer passes " + std::to_string(kLargestSize) +
-                       " bytes, the largest signed 32-bit size");
+  const std::string number = std::to_string(check.entry);
+  const BlockEntry& e = f.block.entries[static_cast<size_t>(std::max(check.entry, 1) - 1)];
+  const std::string where = EntryLabel(static_cast<size_t>(check.entry), Shown(e.name)) + ": ";
+  const long long need = BytesTheTableNeeds(f.block);
+  switch (check.fault) {
+    case TableFault::kKind:
+      problems.push_back(where + "kind " + std::to_string(e.kind) +
+                         " is neither 1 (file) nor 0 (directory)");
+      break;
+    case TableFault::kName:
+      if (!namesApart) problems.push_back(where + "the name " + DosName(e.name).error());
+      break;
+    case TableFault::kPackageOffset:
+      problems.push_back(where + "package offset " + std::to_string(e.packageOffset) +
+                         ", but the entries before it take " +
+                         std::to_string(BytesBefore(f.block, check.entry)) + " bytes");
+      break;
+    case TableFault::kDirectorySize:
+      problems.push_back(where + "a directory entry with a size of " + std::to_string(e.size) +
+                         " bytes");
+      break;
+    case TableFault::kNegativeSize:
+      problems.push_back(where + "a negative size, " + std::to_string(e.size));
+      break;
+    case TableFault::kOddWordSize:
+      problems.push_back(where + "a word-encoded entry of an odd size, " + std::to_string(e.size) +
+                         " bytes (every byte is stored as two)");
+      break;
+    case TableFault::kPackageTooLarge:
+      problems.push_back(where + "the sizes so far pass " + std::to_string(kLargestSize) +
+                         " bytes, the largest signed 32-bit size");
+      break;
+    case TableFault::kPackageLength:
+      if (static_cast<long long>(have) < need)
+        problems.push_back("the package has " + std::to_string(have) +
+                           " bytes, but the table needs " + std::to_string(need) +
+                           ": the installer is truncated");
+      else
+        problems.push_back("the package has " + std::to_string(have) + " bytes, " +
+                           std::to_string(static_cast<long long>(have) - need) +
+                           " more than the table needs");
+      break;
+    case TableFault::kNone:
+    case TableFault::kEntryCount:
+      break;
+  }
 }
 
 void CheckNames(const InstallerFile& f, std::vector<std::string>& problems,
@@ -158,7 +199,7 @@ void CheckDigests(const InstallerFile& f, const ByteSource& file,
 
 std::vector<std::string> DamageProblems(const InstallerFile& installer, const ByteSource& file) {
   std::vector<std::string> problems;
-  CheckTableAgainstPackage(installer, problems);
+  CheckTable(installer, false, problems);
   CheckDigests(installer, file, problems);
   return problems;
 }
@@ -166,7 +207,7 @@ std::vector<std::string> DamageProblems(const InstallerFile& installer, const By
 std::vector<std::string> InstallerProblems(const InstallerFile& installer, const ByteSource& file,
                                            bool acceptAnyPicture) {
   std::vector<std::string> problems;
-  CheckTableAgainstPackage(installer, problems);
+  CheckTable(installer, true, problems);
   std::vector<RuleEntry> rows;
   CheckNames(installer, problems, rows);
   CheckTexts(installer, rows, problems);

@@ -57,7 +57,7 @@ std::string JsonString(const std::string& utf8) {
   return out + "\"";
 }
 
-std::string ListingText(const InstallerFile& installer) {
+std::string ListingText(const InstallerFile& installer, bool shippedStub) {
   const BlockContents& b = installer.block;
   char line[256];
   std::string out;
@@ -72,7 +72,11 @@ std::string ListingText(const InstallerFile& installer) {
   field("viewer", Shown(b.viewerName));
   field("bar step", Number(b.barStep) + " (" + std::to_string(BarCellsPerEntry(b.barStep)) +
                         " cells per entry)");
-  field("stub", std::to_string(b.stubImageSize) + " bytes");
+  field("stub", std::to_string(b.stubImageSize) + " bytes, " +
+                    (shippedStub ? std::string("the ") + StubKindName(installer.stub.kind) +
+                                       " stub this mksfx ships"
+                                 : std::string("NOT a stub this mksfx ships: as code that runs, "
+                                               "it can do anything")));
   field("package", std::to_string(PackageBytesInFile(installer)) + " bytes");
   field("digest", "SHA-256 " + ToHex(b.packageDigest));
   out += "\n     #  kind            offset        size  name\n";
@@ -90,7 +94,7 @@ std::string ListingText(const InstallerFile& installer) {
   return out;
 }
 
-std::string ListingJson(const InstallerFile& installer) {
+std::string ListingJson(const InstallerFile& installer, bool shippedStub) {
   const BlockContents& b = installer.block;
   std::string out = "{\n";
   out += "  \"releaser\": " + JsonString(Shown(ReleaserOf(b))) + ",\n";
@@ -101,6 +105,9 @@ std::string ListingJson(const InstallerFile& installer) {
   out += "  \"bar_step\": " + (std::isfinite(b.barStep) ? Number(b.barStep) : "null") + ",\n";
   out += "  \"bar_cells_per_entry\": " + std::to_string(BarCellsPerEntry(b.barStep)) + ",\n";
   out += "  \"stub_size\": " + std::to_string(b.stubImageSize) + ",\n";
+  out += std::string("  \"stub_kind\": \"") +
+         (installer.stub.kind == StubKind::kHost ? "host" : "dos") + "\",\n";
+  out += std::string("  \"stub_shipped\": ") + (shippedStub ? "true" : "false") + ",\n";
   out += "  \"package_length\": " + std::to_string(PackageBytesInFile(installer)) + ",\n";
   out += "  \"package_digest\": " + JsonString(ToHex(b.packageDigest)) + ",\n";
   out += "  \"entries\": [";

@@ -5,8 +5,9 @@
 
 #include "tools/installer_file.h"
 
-std::string ListingText(const InstallerFile& installer);
-std::string ListingJson(const InstallerFile& installer);
+// shippedStub: the stub image is byte for byte one this mksfx ships (ShippedStubOf).
+std::string ListingText(const InstallerFile& installer, bool shippedStub);
+std::string ListingJson(const InstallerFile& installer, bool shippedStub);
 
 // A JSON string literal of UTF-8 text.
 std::string JsonString(const std::string& utf8);

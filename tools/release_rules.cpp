@@ -7,6 +7,7 @@
 #include <set>
 
 #include "installer/release_block.h"
+#include "tools/cp437.h"
 #include "tools/installer_build.h"
 #include "tools/installer_file.h"
 
@@ -15,8 +16,9 @@ namespace {
 // Names the installer itself uses while it unpacks.
 constexpr const char* kReservedNames[] = {kTempPackageName, "TEMPUNP.TMP"};
 
+// A text in a message, with nothing in it that could act on the terminal.
 std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return "\"" + ShownHostText(text) + "\"";
 }
 
 // The shortest decimal that reads back as the same value.

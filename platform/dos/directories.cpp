@@ -25,6 +25,11 @@ void ChangeDirectory(TextView path, CallSite at) {
   NameCallChecked(0x3B00, path, kMaxDirectoryNameLength, at);
 }
 
+// DOS has no links: a directory of that name is simply entered.
+void EnterSubdirectory(TextView name, CallSite at) {
+  ChangeDirectory(name, at);
+}
+
 Text CurrentDirectory() {
   uint8_t drive = DefaultDrive();
   Text result;

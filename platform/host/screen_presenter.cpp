@@ -131,11 +131,25 @@ void ScreenPresenter::DrawCell(int column, int row, const ShownCell& cell, std::
 }
 
 void ScreenPresenter::DrawClipNotice(std::string& out) {
-  std::string notice = "terminal ";
-  AppendNumber(notice, static_cast<unsigned>(size_.columns));
-  notice += 'x';
-  AppendNumber(notice, static_cast<unsigned>(size_.rows));
-  notice += " is smaller than the 80x25 screen: showing its top-left part";
+  // The longest wording that fits the terminal's width, so the notice stays whole.
+  std::string size;
+  AppendNumber(size, static_cast<unsigned>(size_.columns));
+  size += 'x';
+  AppendNumber(size, static_cast<unsigned>(size_.rows));
+  const std::string wordings[] = {
+      "terminal " + size + " is smaller than the 80x25 screen: showing its top-left part",
+      "terminal " + size + " is smaller than 80x25: top-left part shown",
+      "terminal " + size + " < 80x25: top-left shown",
+      size + " < 80x25: top-left shown",
+      size + " < 80x25",
+  };
+  std::string notice = wordings[4];
+  for (const std::string& wording : wordings) {
+    if (wording.size() <= static_cast<size_t>(size_.columns)) {
+      notice = wording;
+      break;
+    }
+  }
   if (notice.size() > static_cast<size_t>(size_.columns)) notice.resize(size_.columns);
   MoveTo(1, size_.rows, out);
   out += "\x1b[0;30;47m\x1b[2K";

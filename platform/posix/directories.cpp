@@ -30,6 +30,13 @@ void ChangeDirectory(TextView path, CallSite at) {
     IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
 }
 
+void EnterSubdirectory(TextView name, CallSite at) {
+  HostPath directory = ResolveDosPath(name, kHostDirectoryPathLength);
+  if (directory.otherDrive) return IoFailed(kPathNotFound, at);
+  if (HostEnterSubdirectory(directory.path.c_str()) != 0)
+    IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
+}
+
 Text CurrentDirectory() {
   Text result;
   Assign(result, Lit("C:\\"));

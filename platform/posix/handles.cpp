@@ -14,10 +14,24 @@
 #include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/presented_files.h"
+#include "platform/process.h"
 
 namespace {
 
-int32_t Open(TextView name, int flags, CallSite at) {
+// The running program's own file may well be reached through a link (the kernel's
+// /proc/self/exe, a tool's link to the installer it runs); it is only ever read.
+bool IsOwnExecutable(TextView name) {
+  const Text own = OwnExecutablePath();
+  if (own.length != name.length) return false;
+  for (uint8_t i = 0; i < name.length; ++i)
+    if (own.chars[i] != name.chars[i]) return false;
+  return true;
+}
+
+// Reading follows no link in the last component (but to the program's own file), so a link
+// swapped in for a file the installer made is not read instead; creating never writes
+// through one.
+int32_t Open(TextView name, bool create, CallSite at) {
   HostPath file = ResolveDosPath(name, kMaxFileNameLength);
   if (file.otherDrive) {
     IoFailed(kPathNotFound, at);
@@ -25,11 +39,13 @@ int32_t Open(TextView name, int flags, CallSite at) {
   }
   int64_t base = 0;
   int fd = -1;
-  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
   // Creating a presented name makes it an ordinary file again.
-  if (!reading) ErasePresented(file);
-  if (!reading || !OpenPresented(file, fd, base))
-    fd = HostOpen(file.path.c_str(), flags, CreationMode(file.leaf));
+  if (create) ErasePresented(file);
+  const int readFlags = IsOwnExecutable(name) ? O_RDONLY : O_RDONLY | O_NOFOLLOW;
+  if (create)
+    fd = HostCreateFile(file.path.c_str(), CreationMode(file.leaf));
+  else if (!OpenPresented(file, fd, base))
+    fd = HostOpen(file.path.c_str(), readFlags);
   if (fd < 0) {
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
     return -1;
@@ -42,7 +58,7 @@ int32_t Open(TextView name, int flags, CallSite at) {
     IoFailed(kAccessDenied, at);
     return -1;
   }
-  uint16_t code = StartBuffering(fd, info, !reading, base);
+  uint16_t code = StartBuffering(fd, info, create, base);
   if (code != kIoOk) IoFailed(code, at);
   return fd;
 }
@@ -61,11 +77,11 @@ int32_t DosOffset(int64_t offset) {
 }  // namespace
 
 int32_t OpenHandle(TextView name, CallSite at) {
-  return Open(name, O_RDONLY, at);
+  return Open(name, false, at);
 }
 
 int32_t CreateHandle(TextView name, CallSite at) {
-  return Open(name, O_RDWR | O_CREAT | O_TRUNC, at);
+  return Open(name, true, at);
 }
 
 // As many buffered reads as the host needs: one that moves nothing is the end of the file.

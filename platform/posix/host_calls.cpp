@@ -168,6 +168,60 @@ int HostMakeDirectory(const char* path, mode_t mode) {
   return mkdir(path, mode);
 }
 
+int HostCreateFile(const char* path, mode_t mode) {
+  constexpr int kCreate = O_RDWR | O_CREAT | O_NOFOLLOW;
+  if (confinedFd >= 0) return HostOpen(path, kCreate | O_TRUNC, mode);
+  // A new name is made exclusively, so nothing that appears meanwhile is followed. An entry
+  // already there is opened without following a link (and without waiting on a pipe), and
+  // kept only when it is a regular file with no other name; anything else is removed.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int fd = HostOpen(path, kCreate | O_EXCL, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = HostOpen(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+      struct stat info;
+      if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
+        if (ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+          return fd;
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+      }
+      close(fd);
+    } else if (errno != ELOOP && errno != ENXIO) {
+      return -1;  // a directory, a read-only file: refused as before
+    }
+    if (unlink(path) != 0) return -1;
+  }
+  errno = EEXIST;  // replaced again and again by someone else: give up
+  return -1;
+}
+
+int HostEnterSubdirectory(const char* path) {
+  if (confinedFd >= 0) return HostChangeDirectory(path);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+      int result = fchdir(folder);
+      const int error = errno;
+      close(folder);
+      errno = error;
+      return result;
+    }
+    const int error = errno;
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
+      errno = error;
+      return -1;  // missing, or an ordinary file: refused as before
+    }
+    if (unlink(path) != 0) return -1;
+    if (HostMakeDirectory(path, 0755) != 0 && errno != EEXIST) return -1;
+  }
+  errno = ELOOP;
+  return -1;
+}
+
 int HostChangeDirectory(const char* path) {
   if (confinedFd < 0) return chdir(path);
   std::string below;

@@ -23,6 +23,14 @@ ssize_t HostWrite(int fd, const void* buffer, size_t size);
 ssize_t HostCopyRange(int from, int to, size_t size);
 int HostClose(int fd);
 int HostMakeDirectory(const char* path, mode_t mode);
+// A regular file created, or an existing one of its own truncated, for reading and writing:
+// a link or any other entry that is not a plain regular file (a symbolic link, a file with
+// further hard links, a pipe, a device) is never written through; it is removed and a new
+// file takes its place, as archive extractors do. Confined, such an entry is refused.
+int HostCreateFile(const char* path, mode_t mode);
+// Changes into a directory below the current one without following a link there: a
+// symbolic link of that name is replaced by a new, empty directory. Confined, it is refused.
+int HostEnterSubdirectory(const char* path);
 int HostChangeDirectory(const char* path);
 int HostErase(const char* path);
 // Never replaces an existing entry where the file system can promise it.

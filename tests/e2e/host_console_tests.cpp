@@ -342,9 +342,8 @@ TEST_F(HostConsole, SmallTerminalIsClippedWithANoticeUntilItGrows) {
   options.rows = 20;
   Start(options);
   EXPECT_TRUE(term.WaitUntil([&] {
-    return term.RowText(20).find("smaller than the 80x25 screen") != std::string::npos;
+    return term.RowText(20).find("is smaller than 80x25") != std::string::npos;
   })) << term.ScreenText();
-  EXPECT_EQ(term.RowText(20).size(), 60u);   // the notice is cut to the width
   EXPECT_EQ(term.Cell(60, 10).glyph, U';');  // code 59, the last column shown
   EXPECT_EQ(term.Cell(1, 19).glyph, U' ');
   term.SetSize(80, 25);
@@ -352,6 +351,37 @@ TEST_F(HostConsole, SmallTerminalIsClippedWithANoticeUntilItGrows) {
   ExpectKey("97", "a key after growing");
   EXPECT_TRUE(term.WaitUntil([&] { return term.Cell(64, 10).glyph == U'?'; }));  // code 63
   EXPECT_EQ(term.ScreenText().find("smaller than"), std::string::npos) << term.ScreenText();
+}
+
+// The notice takes the longest wording that fits, never a cut one, down to 40 columns and
+// below.
+TEST_F(HostConsole, TheSmallTerminalNoticeIsWholeAtEveryWidth) {
+  struct Size {
+    int columns, rows;
+    std::string notice;
+  };
+  const Size sizes[] = {
+      {79, 25, "terminal 79x25 is smaller than the 80x25 screen: showing its top-left part"},
+      {60, 20, "terminal 60x20 is smaller than 80x25: top-left part shown"},
+      {40, 20, "terminal 40x20 < 80x25: top-left shown"},
+      {30, 12, "30x12 < 80x25: top-left shown"},
+      {16, 10, "16x10 < 80x25"},
+  };
+  PtyOptions options;
+  options.columns = sizes[0].columns;
+  options.rows = sizes[0].rows;
+  Start(options);
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.notice);
+    term.SetSize(size.columns, size.rows);
+    term.Type("a");
+    ExpectKey("97", "a key after the change of size");
+    auto noticeRow = [&] {
+      std::string row = term.RowText(size.rows);
+      return row.substr(0, row.find_last_not_of(' ') + 1);
+    };
+    EXPECT_TRUE(term.WaitUntil([&] { return noticeRow() == size.notice; })) << noticeRow();
+  }
 }
 
 TEST(HostConsoleWithoutTerminal, SaysSoInOneLineAndFails) {

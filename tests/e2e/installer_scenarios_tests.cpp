@@ -299,6 +299,80 @@ void PlayCtrlBreakAtPrompt(InstallerRun& run) {
   run.term.Press(TerminalKey::kCtrlBackslash);
 }
 
+// Links and second names planted where the installer writes, pointing outside: at the
+// victims in the release's folder.
+const char* const kVictimFile = "victim.txt";
+const char* const kVictimFolder = "victim-folder";
+const std::string kPrecious = "precious";
+
+void PlantVictims(const TestRelease& release) {
+  std::ofstream(release.HostPath(kVictimFile)) << kPrecious;
+  std::ofstream(release.HostPath("second-victim.txt")) << kPrecious;
+  fs::create_directories(release.HostPath(kVictimFolder));
+}
+
+void Link(const TestRelease& release, const std::string& name, const char* victim) {
+  fs::create_symlink(release.HostPath(victim), name);
+}
+
+// In the start directory: the scratch package and an entry's name (the run installs there).
+void PrepareLinksInTheStartDirectory(InstallerRun& run) {
+  const TestRelease& r = run.release;
+  PlantVictims(r);
+  Link(r, r.TempPackage(), kVictimFile);
+  Link(r, r.StartDirectory() + "/README.TXT", kVictimFile);
+  fs::create_hard_link(r.HostPath("second-victim.txt"), r.StartDirectory() + "/FILE_ID.DIZ");
+}
+
+// In the destination: an entry's name, the decoder's scratch file and output, a directory.
+void PrepareLinksInTheDestination(InstallerRun& run) {
+  const TestRelease& r = run.release;
+  PlantVictims(r);
+  const std::string dest = run.Destination();
+  fs::create_directories(dest);
+  Link(r, dest + "/README.TXT", kVictimFile);
+  Link(r, dest + "/TEMPUNP.TMP", kVictimFile);
+  Link(r, dest + "/MANUAL.DOC", kVictimFile);
+  Link(r, dest + "/DATA", kVictimFolder);
+  fs::create_hard_link(r.HostPath("second-victim.txt"), dest + "/FILE_ID.DIZ");
+}
+
+// The destination typed is itself a link: that one is followed.
+void PrepareDestinationLink(InstallerRun& run) {
+  fs::create_directories(run.release.HostPath("real-dest"));
+  fs::create_symlink(run.release.HostPath("real-dest"), run.Destination());
+}
+
+// The victims hold what they held; every installed entry is a real file or directory.
+void VerifyNothingWrittenThroughLinks(const InstallerRun& run) {
+  const TestRelease& r = run.release;
+  std::string bytes;
+  EXPECT_TRUE(ReadHostFile(r.HostPath(kVictimFile), bytes));
+  EXPECT_EQ(bytes, kPrecious);
+  EXPECT_TRUE(ReadHostFile(r.HostPath("second-victim.txt"), bytes));
+  EXPECT_EQ(bytes, kPrecious);
+  EXPECT_TRUE(fs::is_empty(r.HostPath(kVictimFolder)));
+  for (const std::string& place : {r.StartDirectory(), run.Destination()}) {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(place, error)) {
+      EXPECT_FALSE(entry.is_symlink()) << entry.path();
+      if (entry.is_regular_file()) EXPECT_EQ(entry.hard_link_count(), 1u) << entry.path();
+    }
+  }
+}
+
+void VerifyInstalledBeneathTheLink(const InstallerRun& run) {
+  EXPECT_TRUE(fs::is_symlink(run.Destination()));
+  EXPECT_TRUE(fs::exists(run.release.HostPath("real-dest/README.TXT")));
+}
+
+void PlayInstallIntoDestination(InstallerRun& run) {
+  ASSERT_TRUE(run.WaitForPrompt());
+  ASSERT_TRUE(run.EnterDestination(run.release.TypedPath("dest")));
+  ASSERT_TRUE(run.UnpackWith([&] { run.term.Type("y"); }));
+  run.term.Type("q");
+}
+
 // Where the release's files are expected after the run.
 enum class Installed { kNothing, kIntoDestination, kIntoStartDirectory };
 // What became of the viewer.
@@ -312,6 +386,8 @@ struct Scenario {
   Installed installed;
   Viewer viewer;
   const char* report;  // how the report on the restored terminal begins; nullptr: none
+  void (*prepare)(InstallerRun&) = nullptr;       // before the installer starts
+  void (*verify)(const InstallerRun&) = nullptr;  // after it ended, beside the common checks
 };
 
 const Scenario kScenarios[] = {
@@ -330,6 +406,15 @@ const Scenario kScenarios[] = {
      Installed::kNothing, Viewer::kNotStarted, "Runtime error 003 at "},
     {"CtrlBreakAtPromptEndsWith255", PlayCtrlBreakAtPrompt, 255, true, Installed::kNothing,
      Viewer::kNotStarted, nullptr},
+    {"LinksInTheStartDirectoryAreReplacedNotFollowed", PlayEnterOnEmptyField, 0, false,
+     Installed::kIntoStartDirectory, Viewer::kRan, nullptr, PrepareLinksInTheStartDirectory,
+     VerifyNothingWrittenThroughLinks},
+    {"LinksInTheDestinationAreReplacedNotFollowed", PlayInstallIntoDestination, 0, false,
+     Installed::kIntoDestination, Viewer::kRan, nullptr, PrepareLinksInTheDestination,
+     VerifyNothingWrittenThroughLinks},
+    {"ADestinationThatIsALinkIsFollowed", PlayInstallIntoDestination, 0, false,
+     Installed::kIntoDestination, Viewer::kRan, nullptr, PrepareDestinationLink,
+     VerifyInstalledBeneathTheLink},
 };
 
 // The release's files, byte for byte, and nothing else beside them but the viewer's mark.
@@ -363,6 +448,7 @@ class InstallerScenario : public ::testing::TestWithParam<Scenario> {};
 TEST_P(InstallerScenario, Runs) {
   const Scenario& scenario = GetParam();
   InstallerRun run;
+  if (scenario.prepare != nullptr) scenario.prepare(run);
   ASSERT_TRUE(run.Start());
   scenario.play(run);
   if (HasFatalFailure()) return;
@@ -407,6 +493,7 @@ TEST_P(InstallerScenario, Runs) {
   if (marked) {
     EXPECT_EQ(mark, TestRelease::ExpectedViewerMark());
   }
+  if (scenario.verify != nullptr) scenario.verify(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Installer, InstallerScenario, ::testing::ValuesIn(kScenarios),

@@ -108,15 +108,16 @@ TEST_F(DosErrors, EndProgramEndsWithTheCodeAndFlushesOutput) {
   EXPECT_EQ(result.standardOutput, "written before the end");
 }
 
-TEST_F(DosErrors, DiskFullThroughDevFull) {
-  ASSERT_EQ(symlink("/dev/full", drive.HostPath("FULL.DAT").c_str()), 0);
+// Writes held back by a stream fail when the buffer goes out: at the close.
+TEST_F(DosErrors, DiskFullAtTheWrite) {
   SetIoChecking(false);
   RecordFile file;
   CreateRecordFile(file, Lit("FULL.DAT"), 2);
   ASSERT_EQ(TakeIoError(), kIoOk);
+  InjectHostFault(HostCall::kWrite, ENOSPC, 100);
   WriteRecords(file, "abcd", 2);
-  EXPECT_EQ(TakeIoError(), kShortWrite);
   CloseRecordFile(file);
+  EXPECT_EQ(TakeIoError(), kShortWrite);
 
   ByteStream stream{};
   CreateByteStream(stream, Lit("full.dat"));
@@ -125,6 +126,7 @@ TEST_F(DosErrors, DiskFullThroughDevFull) {
   CloseByteStream(stream);
   EXPECT_EQ(TakeIoError(), kShortWrite);
   EXPECT_EQ(stream.mode, StreamMode::kClosed);
+  ClearHostFaults();
 }
 
 TEST_F(DosErrors, DiskFullOnASmallDiskEndsWithReport101) {

@@ -445,3 +445,39 @@ TEST(MksfxHelpTest, AnOutputIsRequired) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MksfxBuildOutputTest, AnOutputThatIsOneOfTheInputsIsRefusedWithBothUnchanged) {
+  TempFolder release;
+  WriteRelease(release, MixedRelease());
+  release.Write("STUB", TempFolder::ReadFileBytes(SFX_STUB));
+  std::filesystem::create_symlink(release.Path("release.toml"), release.Path("LINK.TOML"));
+  std::filesystem::create_hard_link(release.Path("files/2.bin"), release.Path("HARD.BIN"));
+  const struct {
+    const char* output;
+    const char* input;  // the file that must stay as it was
+    const char* named;
+  } cases[] = {
+      {"release.toml", "release.toml", "is the manifest"},
+      {"files/1.bin", "files/1.bin", "is the source of entry 1 (\"FILE_ID.DIZ\")"},
+      {"LINK.TOML", "release.toml", "is the manifest"},
+      {"HARD.BIN", "files/2.bin", "is the source of entry 2 (\"DATA.BI_\")"},
+      {"STUB", "STUB", "is the stub"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string before = release.Read(c.input);
+
+    ToolRun run =
+        RunTool({MKSFX, "build", release.Path("release.toml").string(), "-o",
+                 release.Path(c.output).string(), "--stub", release.Path("STUB").string()});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, testing::HasSubstr(c.named));
+    EXPECT_EQ(release.Read(c.input), before);
+    EXPECT_EQ(release.Read(c.output), before);
+  }
+}
+
+}  // namespace

@@ -95,6 +95,8 @@ class MksfxPathsTest : public MixedReleaseTest {
         {"build", manifest, "-o", out, "--stub", "FILE"},
         {"build", "--from", release_.Path("files").string(), "--viewer", "1.BIN", "--picture",
          "FILE", "-o", out},
+        {"record", "FILE", "-o", out},
+        {"record", Installer(), "-o", out, "--font", "FILE"},
     };
   }
 
@@ -150,13 +152,16 @@ TEST_F(MksfxPathsTest, OutputsThatNameAFolderAreRefused) {
       {out_.Path("new/").string(), "names a folder"},
       {out_.Path("missing/X").string(),
        "the folder " + out_.Path("missing").string() + " does not exist"},
-      {"/dev/null", "/dev/null is a character device; it would not be replaced"},
+      // Not /dev/null: a file renamed over it by a root test run would replace the device.
+      {out_.Path("PIPE").string(), "PIPE is a pipe; it would not be replaced"},
   };
+  ASSERT_EQ(mkfifo(out_.Path("PIPE").c_str(), 0600), 0);
   for (const Case& c : cases) {
     for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
              {"build", manifest, "-o", c.output},
              {"picture", "convert", DEFAULT_PICTURE, "-o", c.output},
-             {"preview", Installer(), "-o", c.output}}) {
+             {"preview", Installer(), "-o", c.output},
+             {"record", Installer(), "-o", c.output}}) {
       std::vector<std::string> argv = {MKSFX};
       argv.insert(argv.end(), command.begin(), command.end());
       SCOPED_TRACE(testing::PrintToString(argv));
@@ -166,8 +171,8 @@ TEST_F(MksfxPathsTest, OutputsThatNameAFolderAreRefused) {
     }
   }
   struct stat about {};
-  ASSERT_EQ(stat("/dev/null", &about), 0);
-  EXPECT_TRUE(S_ISCHR(about.st_mode)) << "/dev/null is still the device";
+  ASSERT_EQ(stat(out_.Path("PIPE").c_str(), &about), 0);
+  EXPECT_TRUE(S_ISFIFO(about.st_mode)) << "the pipe is still a pipe";
 }
 
 TEST(MksfxNames, ANameThatIsNoDosNameIsShownWhole) {

@@ -143,4 +143,21 @@ TEST_F(MksfxFromTest, TheFolderOptionsNeedFrom) {
   EXPECT_THAT(run.standardError + run.standardOutput, HasSubstr("--releaser requires --from"));
 }
 
+TEST_F(MksfxFromTest, ASymbolicLinkIsRefusedUnlessDereferenceIsGiven) {
+  folder_.Write("secret.txt", "not for the release");
+  fs::create_symlink(folder_.Path("secret.txt"), folder_.Path("REL/ADOCS/LINKED.TXT"));
+
+  ToolRun refused = BuildFrom("REL.EXE");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.standardError,
+              HasSubstr(folder_.Path("REL/ADOCS/LINKED.TXT").string() +
+                        " is a symbolic link; --dereference packs what links point to"));
+  EXPECT_FALSE(folder_.Exists("REL.EXE"));
+
+  ToolRun followed = BuildFrom("REL.EXE", {"--dereference"});
+  ASSERT_EQ(followed.exitCode, 0) << followed.standardError;
+  ToolRun list = RunTool({MKSFX, "list", folder_.Path("REL.EXE").string()});
+  EXPECT_THAT(list.standardOutput, HasSubstr("LINKED.TXT"));
+}
+
 }  // namespace

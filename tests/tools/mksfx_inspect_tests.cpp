@@ -61,6 +61,8 @@ TEST_F(MksfxInspectTest, ListJsonIsWhatWasBuilt) {
       "  \"stub_size\": " +
       std::to_string(stubBytes_) +
       ",\n"
+      "  \"stub_kind\": \"host\",\n"
+      "  \"stub_shipped\": true,\n"
       "  \"package_length\": 7125,\n"
       "  \"package_digest\": \"" +
       ToHex(hash.Finish()) +
@@ -86,6 +88,8 @@ TEST_F(MksfxInspectTest, ListShowsTheTableForPeople) {
   ToolRun run = RunTool({MKSFX, "list", Installer()});
   ASSERT_EQ(run.exitCode, 0) << run.standardError;
   EXPECT_THAT(run.standardOutput, HasSubstr("  releaser    TESTER\n"));
+  EXPECT_THAT(run.standardOutput, HasSubstr("  stub        " + std::to_string(stubBytes_) +
+                                            " bytes, the host stub this mksfx ships\n"));
   EXPECT_THAT(run.standardOutput, HasSubstr("  bar step    5 (5 cells per entry)\n"));
   EXPECT_THAT(run.standardOutput,
               HasSubstr("     2  file                25        6000  DATA.BI_ (word-encoded; "
@@ -148,6 +152,12 @@ TEST_F(MksfxInspectTest, VerifyNamesEachKindOfDamage) {
       {"a patched size in the table",
        [&] { return WithBlock([](BlockContents& b) { b.entries[4].size = 300; }); },
        "the package has 7125 bytes, 100 more than the table needs", "digest"},
+      {"an odd size on a word-encoded entry",
+       [&] { return WithBlock([](BlockContents& b) { b.entries[1].size = 5999; }); },
+       "entry 2 (\"DATA.BI_\"): a word-encoded entry of an odd size, 5999 bytes", "digest"},
+      {"a negative size",
+       [&] { return WithBlock([](BlockContents& b) { b.entries[4].size = -400; }); },
+       "entry 5 (\"NOTES.TXT\"): a negative size, -400", "digest"},
       {"an entry renamed to the temporary package",
        [&] { return WithBlock([](BlockContents& b) { b.entries[0].name = "TEMPINST.TRV"; }); },
        "entry 1 (\"TEMPINST.TRV\"): the installer uses the name TEMPINST.TRV itself", "digest"},

@@ -71,6 +71,20 @@ uint32_t MarkerPixel(const std::vector<uint32_t>& screen, int column, int row) {
   return screen[static_cast<size_t>((row - 1) * 16 + 7) * 640 + (column - 1) * 8 + 3];
 }
 
+// The text stands at (column, row) on a black background: every pixel of its glyphs lit
+// exactly where the font's are.
+bool ShowsText(const std::vector<uint32_t>& screen, const CodePageFont& font, int column, int row,
+               const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool lit = (font[static_cast<uint8_t>(text[i])][y] & (0x80 >> x)) != 0;
+        const size_t at = static_cast<size_t>((row - 1) * 16 + y) * 640 + (column - 1 + i) * 8 + x;
+        if (lit != (screen[at] != 0)) return false;
+      }
+  return true;
+}
+
 // The virtual time that mksfx reports: "OUT: 12.34 s, N bytes".
 double ReportedSeconds(const std::string& standardOutput) {
   const size_t at = standardOutput.find(": ");
@@ -105,22 +119,9 @@ TEST_F(MksfxRecordDemoTest, TheFirstPictureShowsTheStartupLines) {
   auto font = ReadCodePageFont(kDefaultFontPath);
   ASSERT_TRUE(font.ok()) << font.error();
   const std::vector<uint32_t> screen = gif.ScreenAfter(0);
-  const struct {
-    int row;
-    std::string text;
-  } lines[] = {{2, "separated installation package archive from executable..."},
-               {3, "file allocation index read..."}};
-  std::string wrong;
-  for (const auto& line : lines)
-    for (size_t i = 0; i < line.text.size(); ++i)
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) {
-          const bool lit = (font.value()[static_cast<uint8_t>(line.text[i])][y] & (0x80 >> x)) != 0;
-          const uint32_t pixel =
-              screen[static_cast<size_t>((line.row - 1) * 16 + y) * 640 + i * 8 + x];
-          if (lit != (pixel != 0)) wrong += line.text.substr(i, 1);
-        }
-  EXPECT_EQ(wrong, "") << "cells whose glyph is not drawn";
+  EXPECT_TRUE(ShowsText(screen, font.value(), 1, 2,
+                        "separated installation package archive from executable..."));
+  EXPECT_TRUE(ShowsText(screen, font.value(), 1, 3, "file allocation index read..."));
   EXPECT_TRUE(
       std::all_of(screen.begin() + 3 * 16 * 640, screen.end(), [](uint32_t p) { return p == 0; }));
 }
@@ -150,6 +151,27 @@ TEST_F(MksfxRecordDemoTest, TheFadesLastTheirFramesInTheDacsColours) {
   EXPECT_TRUE(matched) << "picture " << middle << " at " << p.startCs
                        << " cs has no fade-in step's colours near frame " << lastFrame;
   EXPECT_FALSE(shown == FadeInColours(63));
+}
+
+// The engine takes no time on the emulated PC; its file operations are given frames, so each
+// step of the bar's read-out stands in pictures of its own.
+TEST_F(MksfxRecordDemoTest, UnpackingIsSeenToMove) {
+  GifPictures gif(Gif());
+  auto font = ReadCodePageFont(kDefaultFontPath);
+  ASSERT_TRUE(font.ok()) << font.error();
+  // Six entries move the bar by four cells, 16 % each; the last entry's step is covered at
+  // once by the full bar.
+  const std::vector<std::string> readOuts = {".16", ".32", ".48", ".64", ".80", "100"};
+  std::vector<int> shownCs(readOuts.size(), 0);
+  for (size_t i = 0; i < gif.Pictures().size(); ++i) {
+    const std::vector<uint32_t> screen = gif.ScreenAfter(i);
+    for (size_t k = 0; k < readOuts.size(); ++k)
+      if (ShowsText(screen, font.value(), 69, 8, readOuts[k]))
+        shownCs[k] += gif.Pictures()[i].delayCs;
+  }
+  for (size_t k = 0; k + 1 < readOuts.size(); ++k)
+    EXPECT_GE(shownCs[k], 4) << readOuts[k] << " stands " << shownCs[k] << " hundredths";
+  EXPECT_GE(shownCs.back(), 300) << "100 % stands through the wait for the final key";
 }
 
 TEST_F(MksfxRecordDemoTest, TheScreenAtTheFinalKeyIsThePreviewsDoneState) {
@@ -324,16 +346,17 @@ TEST(MksfxRecordTest, RefusesWithAClearMessageAndLeavesNoFile) {
   const std::string out = folder.Path("OUT.GIF").string();
   const struct {
     std::vector<std::string> arguments;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{DEMO_INSTALLER, "-o", out, "--keys", "1s dest Jump"}, "\"Jump\" is no key"},
       {{DEMO_INSTALLER, "-o", out, "--keys", "\"C:\\DEMO"}, "without its closing"},
       {{DEMO_INSTALLER, "-o", out, "--keys", "Enter"}, "the key script ran out"},
       {{DEMO_INSTALLER, "-o", out, "--keys", "@" + folder.Path("MISSING").string()},
-       "cannot read the key script"},
+       "the key script " + folder.Path("MISSING").string() + ": no such file"},
       {{folder.Path("NOTES.TXT").string(), "-o", out}, "NOTES.TXT"},
-      {{DEMO_INSTALLER, "-o", folder.Path("NO/OUT.GIF").string()}, "cannot write"},
-      {{DEMO_INSTALLER, "-o", out, "--cast", folder.Path("NO/OUT.CAST").string()}, "cannot write"},
+      {{DEMO_INSTALLER, "-o", folder.Path("NO/OUT.GIF").string()}, "NO does not exist"},
+      {{DEMO_INSTALLER, "-o", out, "--cast", folder.Path("NO/OUT.CAST").string()},
+       "--cast " + folder.Path("NO/OUT.CAST").string() + ": the folder"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {MKSFX, "record"};

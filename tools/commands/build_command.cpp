@@ -122,6 +122,11 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
                    "with --from: a 4000-byte screen image or ANSI art (.ANS) (default: the "
                    "stub's built-in picture)")
       ->needs(o->from);
+  build
+      ->add_flag("--dereference", folder.dereference,
+                 "with --from: pack the file or folder a symbolic link points to (links are "
+                 "refused otherwise)")
+      ->needs(o->from);
   build->footer(kManifestHelp);
   build->callback([o, &exitCode] {
     std::vector<std::string> notes;

@@ -6,6 +6,7 @@
 #include "tools/commands/commands.h"
 #include "tools/installer_file.h"
 #include "tools/release_listing.h"
+#include "tools/shipped_stubs.h"
 
 void AddListCommand(CLI::App& app, int& exitCode) {
   struct Options {
@@ -17,9 +18,10 @@ void AddListCommand(CLI::App& app, int& exitCode) {
       app.add_subcommand("list", "Show the release as the installer's stub will see it");
   list->footer(
       "Shows the releaser, date, time, viewer, bar step and the cells per entry it gives, the "
-      "stub size, the package length and digest, and the table: number, kind, package offset, "
-      "size, name, and the name a word-encoded entry installs as. Everything is read from the "
-      "installer's own block, so any installer made with a compatible stub can be listed.");
+      "stub size and whether the stub is one this mksfx ships, the package length and digest, "
+      "and the table: number, kind, package offset, size, name, and the name a word-encoded "
+      "entry installs as. Everything is read from the installer's own block, found where the "
+      "stub reads it; only the stub image is read, whatever the package's size.");
   list->add_option("INSTALLER", options->installer, "the installer file")->required();
   list->add_flag("--json", options->json, "write the same as one JSON object");
   list->callback([options, &exitCode] {
@@ -29,8 +31,9 @@ void AddListCommand(CLI::App& app, int& exitCode) {
       exitCode = 1;
       return;
     }
-    std::string text =
-        options->json ? ListingJson(installer.value()) : ListingText(installer.value());
+    const bool shipped = ShippedStubOf(installer.value()).has_value();
+    std::string text = options->json ? ListingJson(installer.value(), shipped)
+                                     : ListingText(installer.value(), shipped);
     std::fputs(text.c_str(), stdout);
     exitCode = 0;
   });

@@ -7,6 +7,7 @@
 
 #include "tools/commands/commands.h"
 #include "tools/dos_name.h"
+#include "tools/input_file.h"
 #include "tools/installer_file.h"
 #include "tools/psf_font.h"
 #include "tools/record/gif_animation.h"
@@ -29,6 +30,8 @@ std::string DefaultDestination(const BlockContents& block) {
 // --keys is the script itself, or @FILE for a file holding it.
 Result<std::string> ScriptText(const std::string& keys) {
   if (keys.empty() || keys[0] != '@') return keys;
+  if (auto usable = CheckInputFile(keys.substr(1), EmptyFile::kAccepted); !usable.ok())
+    return Fail("the key script " + usable.error());
   std::ifstream in(keys.substr(1), std::ios::binary);
   if (!in) return Fail("cannot read the key script " + keys.substr(1));
   std::ostringstream text;
@@ -78,6 +81,11 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     auto fail = [](const std::string& message) {
       std::fprintf(stderr, "mksfx record: %s\n", message.c_str());
     };
+    if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok())
+      return fail(writable.error());
+    if (!options->cast.empty())
+      if (auto writable = CheckOutputFile(options->cast, "--cast"); !writable.ok())
+        return fail(writable.error());
     auto installer = ReadInstallerFile(options->installer);
     if (!installer.ok()) return fail(installer.error());
     auto script = ScriptText(options->keys);

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The README's figures, measured on a build: the stubs' and the demo installer's sizes, the
+# logic's stack during a complete installation, the number of DOSBox scenarios.
+#   scripts/readme-figures.sh [BUILD]            prints them
+#   scripts/readme-figures.sh --update [BUILD]   writes them into README.md
+#   scripts/readme-figures.sh --check [BUILD]    fails when README.md says otherwise (a test)
+set -euo pipefail
+mode=print
+[[ ${1:-} == --update || ${1:-} == --check ]] && { mode=${1#--}; shift; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+readme=$root/README.md
+
+# 1234567 as 1,234,567.
+grouped() { echo "$1" | rev | sed -E 's/([0-9]{3})/\1,/g; s/,$//' | rev; }
+
+host_stub=$(grouped "$(stat -c %s "$build/bin/sfx-stub")")
+demo=$(grouped "$(stat -c %s "$build/demo/INSTALL")")
+stack=$("$build/tests/installer/footprint/footprint_tests" \
+          --gtest_filter='Footprint.CompleteInstallation*' |
+        sed -n 's/^logic stack: \([0-9]*\) of .*/\1/p')
+[[ -n $stack ]] || { echo "the footprint test printed no stack figure" >&2; exit 1; }
+stack=$(grouped "$stack")
+dos_stub="" scenarios=""
+if [[ -f $build/bin/SFXSTUB.EXE ]]; then
+  dos_stub=$(grouped "$(stat -c %s "$build/bin/SFXSTUB.EXE")")
+  scenarios=$(ctest --test-dir "$build" -N -R '^dosbox_' | grep -c 'Test *#' || true)
+fi
+
+if [[ $mode == print ]]; then
+  echo "host stub: $host_stub bytes"
+  echo "DOS stub: ${dos_stub:-(not built)} bytes"
+  echo "demo installer: $demo bytes"
+  echo "logic stack: $stack bytes"
+  echo "DOSBox scenarios: ${scenarios:-(none)}"
+  exit 0
+fi
+
+n='[0-9][0-9,]*'
+edits=(-e "s/^(\\| host stub \`build\\/bin\\/sfx-stub\` [^|]*\\| )$n bytes/\\1$host_stub bytes/"
+       -e "s/^(\\| demo installer \`build\\/demo\\/INSTALL\` \\| )$n bytes/\\1$demo bytes/"
+       -e "s/^(\\| the logic's stack during a complete installation \\| )$n of/\\1$stack of/")
+if [[ -n $dos_stub ]]; then
+  edits+=(-e "s/^(\\| DOS stub \`build\\/bin\\/SFXSTUB.EXE\` [^|]*\\| )$n bytes/\\1$dos_stub bytes/"
+          -e "s/(The DOS stub is )$n bytes/\\1$dos_stub bytes/"
+          -e "s/(headless \\(tests\\/dos\\/scenario.sh\\), in )[0-9]+ scenarios/\\1$scenarios scenarios/")
+fi
+measured=$(sed -E "${edits[@]}" "$readme")
+# Every figure has its place in the README; a place reworded away is an error, not a pass.
+places=("sfx-stub\` (stripped, 255 table rows) | $host_stub bytes |"
+        "INSTALL\` | $demo bytes |" "installation | $stack of its")
+[[ -z $dos_stub ]] || places+=("The DOS stub is $dos_stub bytes" "rows) | $dos_stub bytes |"
+                               "scenario.sh), in $scenarios scenarios")
+for place in "${places[@]}"; do
+  grep -qF -- "$place" <<<"$measured" || { echo "README.md has no place for \"$place\"" >&2; exit 1; }
+done
+if [[ $mode == update ]]; then
+  printf '%s\n' "$measured" >"$readme"
+elif ! diff <(cat "$readme") <(printf '%s\n' "$measured") >&2; then
+  echo "README.md's figures are not this build's (above: < README, > measured);" \
+       "scripts/readme-figures.sh --update writes them" >&2
+  exit 1
+fi

@@ -1,0 +1,58 @@
+// Fuzz target: the stub's check of its file table. The input is the entry count and the
+// package length (4 bytes each, little-endian) and then the table's rows as stored; the table
+// is exactly as long as the rows given, so a read past it is caught.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "installer/release_block.h"
+#include "installer/release_table_check.h"
+
+namespace {
+
+// What a name that passed must never be, whatever the rules' details: empty, longer than
+// the stored field, or holding a byte that could leave the directory or reach a device.
+bool IsSafeName(TextView name) {
+  if (name.length == 0 || name.length > kEntryNameLength) return false;
+  if (name.length == 1 && name.chars[0] == '.') return false;
+  if (name.length == 2 && name.chars[0] == '.' && name.chars[1] == '.') return false;
+  for (uint8_t i = 0; i < name.length; ++i) {
+    uint8_t c = name.chars[i];
+    if (c < 0x20 || c >= 0x7F || c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 8) return 0;
+  int32_t count, packageLength;
+  std::memcpy(&count, data, 4);
+  std::memcpy(&packageLength, data + 4, 4);
+  size_t rows = (size - 8) / sizeof(FileEntry);
+  if (rows > static_cast<size_t>(kTableCapacity)) rows = kTableCapacity;
+  auto table = std::make_unique<FileEntry[]>(rows);
+  std::memcpy(table.get(), data + 8, rows * sizeof(FileEntry));
+  auto capacity = static_cast<int32_t>(rows);
+
+  // A name alone: the field's own bytes, the length byte as stored.
+  if (rows > 0) {
+    NameCheck name = CheckEntryName(table[0].name);
+    if (name.fault == NameFault::kNone && !IsSafeName(table[0].name)) std::abort();
+  }
+
+  TableCheck check = CheckReleaseTable(table.get(), count, capacity, packageLength);
+  if (check.fault != TableFault::kNone) return 0;
+  // A table that passed describes the package exactly, with plain names only.
+  if (count < 0 || count > capacity) std::abort();
+  int64_t total = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const FileEntry& entry = table[i];
+    if (!IsSafeName(entry.name) || entry.size < 0) std::abort();
+    if (entry.kind == kFileEntry) total += entry.size;
+  }
+  if (total != packageLength) std::abort();
+  return 0;
+}
