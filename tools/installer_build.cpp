@@ -191,9 +191,11 @@ Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock,
 // Writes and hashes the package behind the stub copy.
 class PackageWriter {
  public:
-  PackageWriter(int fd, Sha256& hash) : fd_(fd), hash_(hash) {}
+  PackageWriter(int fd, Sha256& hash, ProgressLine* progress)
+      : fd_(fd), hash_(hash), progress_(progress) {}
   Status Write(const uint8_t* data, size_t size) {
     hash_.Add(std::span<const uint8_t>(data, size));
+    if (progress_ != nullptr) progress_->Advance(size);
     return WriteAll(data, size);
   }
   Status WriteAll(const uint8_t* data, size_t size) {
@@ -210,6 +212,7 @@ class PackageWriter {
  private:
   int fd_;
   Sha256& hash_;
+  ProgressLine* progress_;
 };
 
 Status AppendPiece(const PackagePiece& piece, PackageWriter& writer) {
@@ -259,7 +262,12 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   WriteBlock(stub, place, plan.block);
   StoreStubImageDigests(stub, place);
   Sha256 hash;
-  PackageWriter writer(fd, hash);
+  if (request.progress != nullptr) {
+    uint64_t total = 0;
+    for (const BlockEntry& e : plan.block.entries) total += static_cast<uint64_t>(e.size);
+    request.progress->SetTotal(total);
+  }
+  PackageWriter writer(fd, hash, request.progress);
   if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
     return abandon(status.failure());
   for (const PackagePiece& piece : plan.pieces)

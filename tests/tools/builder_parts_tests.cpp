@@ -1,7 +1,9 @@
 // The builder's own parts: SHA-256, code page 437 texts, 8.3 names, the bar step and the
 // release block's fields in a stub's file.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/installer_build.h"
+#include "tools/installer_file.h"
 #include "tools/release_block_io.h"
 #include "tools/sha256.h"
 
@@ -173,6 +176,54 @@ TEST(FindReleaseBlockTest, RefusesFilesWithoutExactlyOneBlock) {
   auto result = FindReleaseBlock(two);
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("2 release blocks"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The reader over bytes in memory, as the fuzzers call it: the sealed stub reads as an
+// installer with an empty package, and a header that lies about the image is refused
+// without reading past the bytes.
+TEST(InstallerBytesTest, ExecutableHeadersThatLieAreRefused) {
+  auto read = ReadWholeFile(SFX_STUB);
+  ASSERT_TRUE(read.ok()) << read.error();
+  const std::vector<uint8_t> stub = std::move(read).value();
+  auto whole = ReadInstallerBytes(stub, "STUB");
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(whole.value().stub.kind, StubKind::kHost);
+  EXPECT_EQ(whole.value().stubImage.size(), stub.size());
+  EXPECT_EQ(PackageBytesInFile(whole.value()), 0u);
+
+  auto patched = [&](size_t at, std::vector<uint8_t> value) {
+    std::vector<uint8_t> bytes = stub;
+    std::copy(value.begin(), value.end(), bytes.begin() + static_cast<long>(at));
+    return bytes;
+  };
+  const std::vector<uint8_t> mzOnly = {'M', 'Z', 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0,
+                                       0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> mzHugeHeader = mzOnly;
+  mzHugeHeader[2] = 100;  // 100 bytes in the one page
+  mzHugeHeader[4] = 1;
+  mzHugeHeader[8] = 200;  // 3200 header bytes
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"no executable", {'h', 'i'}, "is no installer: it starts with neither an ELF nor an MZ"},
+      {"a 32-bit ELF", patched(4, {1}), "not the 64-bit little-endian kind"},
+      {"section headers past the end", patched(40, {0, 0, 0, 0x40}), "is cut short"},
+      {"program headers of no known shape", patched(54, {8, 0}), "tables of an unknown shape"},
+      {"an MZ header of no pages", mzOnly, "has an MZ header with no valid image size"},
+      {"an MZ header larger than its image", mzHugeHeader, "larger than its image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto installer = ReadInstallerBytes(c.bytes, "X");
+    ASSERT_FALSE(installer.ok());
+    EXPECT_THAT(installer.error(), testing::HasSubstr(c.message));
+  }
 }
 
 }  // namespace

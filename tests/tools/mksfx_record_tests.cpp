@@ -340,6 +340,49 @@ TEST(MksfxRecordTest, TheCastIsTheTerminalDrawingOfTheSameRun) {
     }
 }
 
+#ifdef CHROMIUM
+// The rows of the player's terminal in a page's DOM, as text.
+std::vector<std::string> PlayerRows(const std::string& dom) {
+  std::vector<std::string> rows;
+  const std::string mark = "class=\"ap-line\"";
+  for (size_t at = dom.find(mark); at != std::string::npos;) {
+    const size_t next = dom.find(mark, at + mark.size());
+    std::string part = dom.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    part = part.substr(part.find('>') + 1);
+    std::string text;
+    bool inTag = false;
+    for (char c : part.substr(0, part.rfind('<'))) {
+      if (c == '<') inTag = true;
+      if (!inTag) text += c;
+      if (c == '>') inTag = false;
+    }
+    for (size_t amp; (amp = text.find("&amp;")) != std::string::npos;) text.replace(amp, 5, "&");
+    rows.push_back(text);
+    at = next;
+  }
+  return rows;
+}
+
+// Ctrl-Break at the prompt leaves the picture with "^C" in the field: the page, played to its
+// end in a browser, shows that screen.
+TEST(MksfxRecordTest, TheWebPagePlaysTheCastToItsEnd) {
+  TempFolder folder;
+  ToolRun run = RunTool({MKSFX, "record", DEMO_INSTALLER, "-o", folder.Path("RUN.GIF").string(),
+                         "--html", folder.Path("RUN.HTML").string(), "--keys", "1s Break"});
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  ToolRun browser =
+      RunTool({CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+               "--user-data-dir=" + folder.Path("browser").string(), "--virtual-time-budget=20000",
+               "--dump-dom", "file://" + folder.Path("RUN.HTML").string()});
+  ASSERT_EQ(browser.exitCode, 0) << browser.standardError;
+  const std::vector<std::string> rows = PlayerRows(browser.standardOutput);
+  ASSERT_GE(rows.size(), 25u) << browser.standardOutput.substr(0, 2000);
+  EXPECT_EQ(rows[6].substr(37, 11), "destination");
+  EXPECT_EQ(rows[7].substr(36, 2), "^C");
+  EXPECT_EQ(rows[9].substr(41, 10), "user input");
+}
+#endif
+
 TEST(MksfxRecordTest, RefusesWithAClearMessageAndLeavesNoFile) {
   TempFolder folder;
   folder.Write("NOTES.TXT", "just text");

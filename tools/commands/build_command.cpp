@@ -20,6 +20,7 @@ struct BuildOptions {
   FolderRelease folder;
   CLI::Option* manifest = nullptr;
   CLI::Option* from = nullptr;
+  bool quiet = false;
 };
 
 // Every path the build reads or writes, looked at before the build starts.
@@ -68,7 +69,8 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build
       ->add_option("-o,--output", o->request.output,
                    "the installer to write; written under a temporary name in its folder and "
-                   "renamed at the end, so a failed build leaves none")
+                   "renamed at the end, so a failed build leaves none; refused when it is one "
+                   "of the build's inputs (manifest, source, picture, stub)")
       ->required();
   build
       ->add_option(
@@ -83,6 +85,8 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build->add_flag("--accept-any-picture", o->request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
                   "the installer needs (it must still be a screen image or ANSI art)");
+  build->add_flag("-q,--quiet", o->quiet,
+                  "no progress line (shown on a terminal when the build takes over a second)");
   build->add_flag("--accept-any-viewer", o->request.acceptAnyViewer,
                   "take a viewer the installer cannot start (a batch file, an empty file, a "
                   "program of the other target); the installer then ends without running it");
@@ -93,7 +97,7 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
       "in it as a directory entry followed by its files (one level of folders; deeper ones "
       "are refused, since the installer makes every directory directly under the "
       "destination). Every name must be an 8.3 name; one ending in \"_\" is stored "
-      "word-encoded");
+      "word-encoded. A symbolic link is refused unless --dereference");
   o->from->excludes(o->manifest);
   build->add_option("--releaser", folder.releaser, "with --from: the releaser (default: none)")
       ->needs(o->from);
@@ -131,7 +135,11 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build->callback([o, &exitCode] {
     std::vector<std::string> notes;
     o->request.notes = &notes;
+    ProgressLine progress("mksfx build: writing " + o->request.output.string(), 0,
+                          ProgressLine::Wanted(o->quiet));
+    o->request.progress = &progress;
     Status status = Build(*o);
+    progress.Clear();
     for (const std::string& note : notes) std::fprintf(stderr, "mksfx build: %s\n", note.c_str());
     if (!status.ok()) std::fprintf(stderr, "mksfx build: %s\n", status.error().c_str());
     exitCode = status.ok() ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "tools/extraction.h"
 #include "tools/installer_file.h"
 #include "tools/installer_verify.h"
+#include "tools/progress_source.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   extract->add_flag("-v,--verbose", options->verbose,
                     "one line per entry even when the output is no terminal");
-  extract->add_flag("-q,--quiet", options->quiet, "no lines and no bar, even on a terminal");
+  extract->add_flag("-q,--quiet", options->quiet,
+                    "no lines, no bar and no progress line, even on a terminal");
   extract->add_flag("--no-verify", options->noVerify,
                     "extract even when the table does not match the package or a region's "
                     "digest differs from the one the build recorded");
@@ -110,9 +112,12 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
     }
     if (!options->noVerify) {
       auto file = OpenFileSource(options->installer);
-      std::vector<std::string> problems = file.ok()
-                                              ? DamageProblems(installer.value(), *file.value())
-                                              : std::vector<std::string>{file.error()};
+      std::vector<std::string> problems{file.ok() ? "" : file.error()};
+      if (file.ok()) {
+        ProgressLine progress("mksfx extract: verifying " + options->installer,
+                              file.value()->Size(), ProgressLine::Wanted(options->quiet));
+        problems = DamageProblems(installer.value(), ProgressSource(*file.value(), progress));
+      }
       if (!problems.empty()) {
         std::fprintf(stderr, "mksfx extract: %s is damaged; nothing was written:\n",
                      options->installer.c_str());

@@ -1,5 +1,6 @@
 // `mksfx record INSTALLER -o FILE.gif [--keys SCRIPT] [--dest TEXT] [--cast FILE.cast]`.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "tools/record/output_file.h"
 #include "tools/record/screen_recording.h"
 #include "tools/record/terminal_cast.h"
+#include "tools/record/web_page.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     std::string destination;
     std::string font = kDefaultFontPath;
     std::string cast;
+    std::string html;
   };
   auto options = std::make_shared<Options>();
   CLI::App* record =
@@ -59,7 +62,8 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
                   "is not started) and writes what the screen shows, 640 x 400 in an 8 x 16 "
                   "font, in real time: every retrace of the 70 Hz display is taken, fades "
                   "in the DAC's colours, blinking at the VGA's rate. Unpacking, which takes no "
-                  "time on the emulated PC, shows each change of the screen for two frames.\n") +
+                  "time on the emulated PC, is given three frames for each file operation. "
+                  "Pictures last at least 2 hundredths of a second (a fade's at least 6).\n") +
       kKeyScriptHelp + kDefaultKeyScript);
   record->add_option("INSTALLER", options->installer, "the installer (host or DOS)")->required();
   record
@@ -74,6 +78,9 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
   record->add_option("--cast", options->cast,
                      "also write the run as an asciicast v2 terminal recording (asciinema): "
                      "what the installer sends to an 80 x 25 true-colour terminal, in time");
+  record->add_option("--html", options->html,
+                     "also write a web page that plays the terminal recording (the asciinema "
+                     "player, bundled into the page: one file, nothing fetched)");
   record->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
       ->capture_default_str();
   record->callback([options, &exitCode] {
@@ -81,10 +88,15 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     auto fail = [](const std::string& message) {
       std::fprintf(stderr, "mksfx record: %s\n", message.c_str());
     };
+    if (!options->html.empty() && !WebPlayerBundled())
+      return fail("--html: this mksfx was built without the web player (npm was not found)");
     if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok())
       return fail(writable.error());
     if (!options->cast.empty())
       if (auto writable = CheckOutputFile(options->cast, "--cast"); !writable.ok())
+        return fail(writable.error());
+    if (!options->html.empty())
+      if (auto writable = CheckOutputFile(options->html, "--html"); !writable.ok())
         return fail(writable.error());
     auto installer = ReadInstallerFile(options->installer);
     if (!installer.ok()) return fail(installer.error());
@@ -107,12 +119,20 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     const std::string_view bytes(reinterpret_cast<const char*>(gif.value().data()),
                                  gif.value().size());
     std::vector<OutputFile> outputs = {{options->output, bytes}};
-    const std::string cast = options->cast.empty() ? "" : CastOfRecording(recording.value());
+    const bool castWanted = !options->cast.empty() || !options->html.empty();
+    const std::string cast = castWanted ? CastOfRecording(recording.value()) : "";
     if (!options->cast.empty()) outputs.push_back({options->cast, cast});
+    const std::string page =
+        options->html.empty()
+            ? ""
+            : WebPageOfCast(cast, std::filesystem::path(options->installer).filename().string() +
+                                      " - mksfx record");
+    if (!options->html.empty()) outputs.push_back({options->html, page});
     if (auto written = WriteWholeFiles(outputs); !written.ok()) return fail(written.error());
     std::printf("%s: %.2f s, %zu bytes\n", options->output.c_str(),
                 static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
     if (!options->cast.empty()) std::printf("%s: %zu bytes\n", options->cast.c_str(), cast.size());
+    if (!options->html.empty()) std::printf("%s: %zu bytes\n", options->html.c_str(), page.size());
     exitCode = 0;
   });
 }
