@@ -140,7 +140,7 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   return Ok();
 }
 
-Status PlanViewer(const Manifest& manifest, Target target, const BuildRequest& request,
+Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& request,
                   Plan& plan) {
   auto viewer = ShownText("viewer", manifest.viewer);
   if (!viewer.ok()) return viewer.failure();
@@ -151,7 +151,7 @@ Status PlanViewer(const Manifest& manifest, Target target, const BuildRequest& r
     return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
   for (size_t i = 0; i < plan.rows.size(); ++i)
     if (plan.rows[i].kind != kDirectoryEntry && "\\" + InstalledName(plan.rows[i].name) == text)
-      if (auto startable = CheckViewerProgram(target, text.substr(1), manifest.entries[i].source);
+      if (auto startable = CheckViewerFile(kind, text.substr(1), manifest.entries[i].source);
           !startable.ok() && !request.acceptAnyViewer)
         return Fail("viewer " + startable.error() +
                     "\n  (--accept-any-viewer takes it all the same; the installer then ends "
@@ -349,9 +349,7 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
   auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
   if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
-  if (auto s = inManifest(PlanViewer(m, TargetOfStub(stub.value().stubImage), request, plan));
-      !s.ok())
-    return s;
+  if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
   return WriteOutput(request, std::move(stub.value().stubImage), place, plan);

@@ -52,7 +52,7 @@ Status Build(BuildOptions& o) {
     return Fail("give a MANIFEST, or --from DIR");
   if (auto paths = CheckBuildPaths(o); !paths.ok()) return paths;
   if (o.manifest->count() > 0) return BuildInstaller(o.request);
-  o.folder.target = TargetOfStubFile(o.request.stub);
+  o.folder.stubKind = KindOfStubFile(o.request.stub);
   auto manifest = ManifestFromFolder(o.folder);
   if (!manifest.ok()) return manifest.failure();
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);

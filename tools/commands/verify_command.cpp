@@ -14,6 +14,7 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
   struct Options {
     std::string installer;
     bool acceptAnyPicture = false;
+    bool acceptAnyViewer = false;
     bool quiet = false;
   };
   auto options = std::make_shared<Options>();
@@ -35,6 +36,9 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
   verify->add_flag("--accept-any-picture", options->acceptAnyPicture,
                    "do not check the picture's markers, labels and blank places (for an "
                    "installer built with --accept-any-picture)");
+  verify->add_flag("--accept-any-viewer", options->acceptAnyViewer,
+                   "do not check that the installer can start its viewer (for an installer "
+                   "built with --accept-any-viewer)");
   verify->add_flag("-q,--quiet", options->quiet,
                    "no progress line (shown on a terminal when reading takes over a second)");
   verify->callback([options, &exitCode] {
@@ -57,7 +61,8 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
       return;
     }
     const InstallerFile& f = installer.value();
-    auto problems = InstallerProblems(f, source, options->acceptAnyPicture);
+    auto problems =
+        InstallerProblems(f, source, options->acceptAnyPicture, options->acceptAnyViewer);
     progress.Clear();
     for (const std::string& p : problems)
       std::fprintf(stderr, "mksfx verify: %s: %s\n", options->installer.c_str(), p.c_str());
