@@ -31,6 +31,7 @@ void ShowPicture() {
 
 [[noreturn]] void Abort() {
   EraseFile(Lit(kTempPackageName));
+  ReleaseScratchFile(Lit(kTempPackageName));
   SavePalette();
   FadeOut();
   SetForeground(15);

@@ -28,6 +28,8 @@ void SeparatePackage(int32_t offset) {
   // negative one.
   if (remaining < 0) RunError(kShortRead, CallSite::Here());
   CreateRecordFile(target, Lit(kTempPackageName), 1);
+  // Made now (or truncated, which is as good as made): a failed run takes it away.
+  ClaimScratchFile(Lit(kTempPackageName));
   LastSeparation = SeparationTrace{0, 0};
   do {
     int32_t chunk = remaining - RecordCount(target);

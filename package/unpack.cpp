@@ -61,6 +61,7 @@ void Unpack(TextView destination, UnpackObserver& observer) {
   CloseByteStream(package);
   ChangeDirectory(startDirectory);
   EraseFile(Lit(kTempPackageName));  // the relative name resolves in the start directory
+  ReleaseScratchFile(Lit(kTempPackageName));
   observer.Finished();
   WaitAnyKey();
 }

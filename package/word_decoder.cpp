@@ -28,6 +28,7 @@ void DecodeWordFile(TextView sourceName, TextView outputName) {
   OpenRecordFile(source, sourceName, 2);
   RecordFile scratch;
   CreateRecordFile(scratch, Lit(kScratchName), 1);
+  ClaimScratchFile(Lit(kScratchName));
   do {
     uint16_t n = ReadRecordsCounted(source, wordBlock, kBlockWords);
     for (uint16_t k = 0; k < n; ++k) {
@@ -43,5 +44,6 @@ void DecodeWordFile(TextView sourceName, TextView outputName) {
   // first; installing twice into one directory then works as it does for plain entries.
   if (FindEntry(outputName) == 0) EraseFile(outputName);
   ChangeFileName(Lit(kScratchName), outputName);
+  ReleaseScratchFile(Lit(kScratchName));  // it is the output now
   EraseFile(sourceName);
 }

@@ -80,6 +80,13 @@ inline void WriteByte(ByteStream& stream, uint8_t byte, CallSite at = CallSite::
 void CopyStreamBytes(ByteStream& from, ByteStream& to, int32_t count,
                      CallSite at = CallSite::Here());
 
+// A scratch file the program has just made (created or truncated) under name: erased, with
+// any failure ignored, when the run ends through a run-time error or, on the host, SIGTERM
+// or SIGHUP. Nothing else erases it: not Ctrl-Break, not a normal end. At most two at once.
+void ClaimScratchFile(TextView name);
+// The claim on name ends, once the program has erased or renamed the file itself.
+void ReleaseScratchFile(TextView name);
+
 // Deletes a closed file.
 void EraseFile(TextView name, CallSite at = CallSite::Here());
 // Renames; an existing new name is 5.

@@ -103,13 +103,13 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
   }
   std::vector<std::string> programs;
   for (const Found& f : top.value().files)
-    if (CheckViewerProgram(release.target, f.name, f.path).ok()) programs.push_back(f.name);
+    if (CheckViewerFile(release.stubKind, f.name, f.path).ok()) programs.push_back(f.name);
   if (programs.size() != 1) {
     std::string listed;
     for (const std::string& p : programs) listed += (listed.empty() ? " (" : ", ") + p;
     return Fail("--viewer is needed: " + release.folder.string() + " has " +
                 std::to_string(programs.size()) + " programs at its top that " +
-                (release.target == Target::kDos ? "a DOS" : "a host") + " installer can start" +
+                (release.stubKind == StubKind::kDos ? "a DOS" : "a host") + " installer can start" +
                 (listed.empty() ? "" : listed + ")"));
   }
   manifest.viewer = "\\" + programs.front();

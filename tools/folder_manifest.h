@@ -18,8 +18,8 @@ struct FolderRelease {
   std::optional<std::string> viewer;  // default: the one file on top the target can start
   std::optional<double> barStep;
   std::optional<std::filesystem::path> picture;
-  Target target = Target::kHost;  // whose programs the default viewer is chosen from
-  bool dereference = false;       // pack what symbolic links point to instead of refusing them
+  StubKind stubKind = StubKind::kHost;  // whose programs the default viewer is chosen from
+  bool dereference = false;  // pack what symbolic links point to instead of refusing them
 };
 
 // Every name must be an 8.3 name; a folder inside a folder is refused, since the installer

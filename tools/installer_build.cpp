@@ -140,7 +140,7 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   return Ok();
 }
 
-Status PlanViewer(const Manifest& manifest, Target target, const BuildRequest& request,
+Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& request,
                   Plan& plan) {
   auto viewer = ShownText("viewer", manifest.viewer);
   if (!viewer.ok()) return viewer.failure();
@@ -151,7 +151,7 @@ Status PlanViewer(const Manifest& manifest, Target target, const BuildRequest& r
     return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
   for (size_t i = 0; i < plan.rows.size(); ++i)
     if (plan.rows[i].kind != kDirectoryEntry && "\\" + InstalledName(plan.rows[i].name) == text)
-      if (auto startable = CheckViewerProgram(target, text.substr(1), manifest.entries[i].source);
+      if (auto startable = CheckViewerFile(kind, text.substr(1), manifest.entries[i].source);
           !startable.ok() && !request.acceptAnyViewer)
         return Fail("viewer " + startable.error() +
                     "\n  (--accept-any-viewer takes it all the same; the installer then ends "
@@ -191,9 +191,11 @@ Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock,
 // Writes and hashes the package behind the stub copy.
 class PackageWriter {
  public:
-  PackageWriter(int fd, Sha256& hash) : fd_(fd), hash_(hash) {}
+  PackageWriter(int fd, Sha256& hash, ProgressLine* progress)
+      : fd_(fd), hash_(hash), progress_(progress) {}
   Status Write(const uint8_t* data, size_t size) {
     hash_.Add(std::span<const uint8_t>(data, size));
+    if (progress_ != nullptr) progress_->Advance(size);
     return WriteAll(data, size);
   }
   Status WriteAll(const uint8_t* data, size_t size) {
@@ -210,6 +212,7 @@ class PackageWriter {
  private:
   int fd_;
   Sha256& hash_;
+  ProgressLine* progress_;
 };
 
 Status AppendPiece(const PackagePiece& piece, PackageWriter& writer) {
@@ -259,7 +262,12 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   WriteBlock(stub, place, plan.block);
   StoreStubImageDigests(stub, place);
   Sha256 hash;
-  PackageWriter writer(fd, hash);
+  if (request.progress != nullptr) {
+    uint64_t total = 0;
+    for (const BlockEntry& e : plan.block.entries) total += static_cast<uint64_t>(e.size);
+    request.progress->SetTotal(total);
+  }
+  PackageWriter writer(fd, hash, request.progress);
   if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
     return abandon(status.failure());
   for (const PackagePiece& piece : plan.pieces)
@@ -341,9 +349,7 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
   auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
   if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
-  if (auto s = inManifest(PlanViewer(m, TargetOfStub(stub.value().stubImage), request, plan));
-      !s.ok())
-    return s;
+  if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
   return WriteOutput(request, std::move(stub.value().stubImage), place, plan);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/progress_line.h"
 #include "tools/result.h"
 
 struct BuildRequest {
@@ -15,6 +16,7 @@ struct BuildRequest {
   bool acceptAnyPicture = false;              // take a picture that misses the installer's places
   bool acceptAnyViewer = false;               // take a viewer the installer cannot start
   std::vector<std::string>* notes = nullptr;  // remarks that do not stop the build
+  ProgressLine* progress = nullptr;           // told of the package bytes written
 };
 
 // Writes the output through a temporary file in its folder, renamed at the end, so that a

@@ -16,6 +16,7 @@
 #include "tools/picture_check.h"
 #include "tools/release_rules.h"
 #include "tools/sha256.h"
+#include "tools/viewer_program.h"
 
 namespace {
 
@@ -153,6 +154,27 @@ void CheckTexts(const InstallerFile& f, const std::vector<RuleEntry>& rows,
     problems.push_back(step.error());
 }
 
+// The viewer's first bytes, as the destination gets them, against what the stub can start.
+void CheckViewerStarts(const InstallerFile& f, const ByteSource& file,
+                       std::vector<std::string>& problems) {
+  for (const BlockEntry& e : f.block.entries) {
+    if (e.kind == kDirectoryEntry) return;  // the viewer lies before any directory entry
+    if ("\\" + InstalledName(e.name) != f.block.viewerName) continue;
+    const bool encoded = IsWordEncoded(e.name);  // each byte is stored as a word
+    const uint64_t size = static_cast<uint64_t>(e.size < 0 ? 0 : e.size) / (encoded ? 2 : 1);
+    std::vector<uint8_t> stored(static_cast<size_t>(std::min<uint64_t>(size, 4)) *
+                                (encoded ? 2 : 1));
+    const uint64_t at = f.stub.imageBytes + static_cast<uint64_t>(e.packageOffset);
+    if (!file.ReadAt(at, stored).ok()) return;  // the table check says what is missing
+    std::vector<uint8_t> first;
+    for (size_t i = 0; i < stored.size(); i += encoded ? 2 : 1) first.push_back(stored[i]);
+    if (auto startable = CheckViewerProgram(f.stub.kind, InstalledName(e.name), size, first);
+        !startable.ok())
+      problems.push_back("viewer " + Shown(startable.error()));
+    return;
+  }
+}
+
 constexpr size_t kHashChunkBytes = 1 << 20;
 
 // The package's digest, read in chunks so that memory stays flat at any size.
@@ -205,7 +227,7 @@ std::vector<std::string> DamageProblems(const InstallerFile& installer, const By
 }
 
 std::vector<std::string> InstallerProblems(const InstallerFile& installer, const ByteSource& file,
-                                           bool acceptAnyPicture) {
+                                           bool acceptAnyPicture, bool acceptAnyViewer) {
   std::vector<std::string> problems;
   CheckTable(installer, true, problems);
   std::vector<RuleEntry> rows;
@@ -214,6 +236,7 @@ std::vector<std::string> InstallerProblems(const InstallerFile& installer, const
   if (!acceptAnyPicture)
     for (const std::string& p : PictureProblems(installer.block.screenImage))
       problems.push_back("picture: " + p);
+  if (!acceptAnyViewer) CheckViewerStarts(installer, file, problems);
   CheckDigests(installer, file, problems);
   return problems;
 }

@@ -2,6 +2,7 @@
 // DOS platform's own name rule, and on the host the creation mode and the kernel's formats.
 #include "tools/viewer_program.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 
@@ -15,50 +16,53 @@ constexpr char kHostRule[] =
     "a host installer's viewer must be a program of this machine: an ELF executable, or a "
     "script starting with #!";
 
-std::array<uint8_t, 4> FirstBytes(const std::filesystem::path& file) {
-  std::array<uint8_t, 4> bytes{};
-  std::ifstream in(file, std::ios::binary);
-  in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-  return bytes;
-}
-
-bool IsMz(std::span<const uint8_t> b) {
-  return b.size() >= 2 && ((b[0] == 'M' && b[1] == 'Z') || (b[0] == 'Z' && b[1] == 'M'));
+bool Starts(std::span<const uint8_t> bytes, std::string_view with) {
+  return bytes.size() >= with.size() && std::equal(with.begin(), with.end(), bytes.begin());
 }
 
 }  // namespace
 
-Target TargetOfStub(std::span<const uint8_t> firstBytes) {
-  return IsMz(firstBytes) ? Target::kDos : Target::kHost;
-}
-
-Target TargetOfStubFile(const std::filesystem::path& stub) {
-  return TargetOfStub(FirstBytes(stub));
-}
-
-Status CheckViewerProgram(Target target, const std::string& name,
-                          const std::filesystem::path& source) {
-  const std::array<uint8_t, 4> b = FirstBytes(source);
-  std::error_code error;
-  if (std::filesystem::file_size(source, error) == 0 && !error)
-    return Fail(name + " is an empty file, no program");
-  const bool isCom = name.size() >= 4 && name.compare(name.size() - 4, 4, ".COM") == 0;
-  if (target == Target::kDos) {
+Status CheckViewerProgram(StubKind kind, const std::string& name, uint64_t size,
+                          std::span<const uint8_t> first) {
+  if (size == 0) return Fail(name + " is an empty file, no program");
+  const bool mz = Starts(first, "MZ") || Starts(first, "ZM");
+  if (kind == StubKind::kDos) {
     if (!IsDosProgramName(TextOf(name)))
       return Fail(name +
                   " cannot be started by a DOS installer: it starts only .EXE and .COM "
                   "programs (a .BAT file needs the command interpreter, which it does not run)");
-    if (!isCom && !IsMz(b))
-      return Fail(name + " is no DOS program: an .EXE file starts with \"MZ\"");
+    const bool com = name.size() >= 4 && name.compare(name.size() - 4, 4, ".COM") == 0;
+    if (!com && !mz) return Fail(name + " is no DOS program: an .EXE file starts with \"MZ\"");
     return Ok();
   }
-  if (IsMz(b)) return Fail(name + " is an MS-DOS program; " + kHostRule);
-  const bool elf = b[0] == 0x7F && b[1] == 'E' && b[2] == 'L' && b[3] == 'F';
-  const bool script = b[0] == '#' && b[1] == '!';
-  if (!elf && !script) return Fail(name + " is no program of this machine; " + kHostRule);
+  if (mz) return Fail(name + " is an MS-DOS program; " + kHostRule);
+  if (!Starts(first,
+              "\x7F"
+              "ELF") &&
+      !Starts(first, "#!"))
+    return Fail(name + " is no program of this machine; " + kHostRule);
   if ((CreationMode(name) & 0100) == 0)
     return Fail(name +
-                " would be installed without the permission to run: the host "
-                "installer makes only .EXE, .COM and .BAT files executable");
+                " would be installed without the permission to run: the host installer makes "
+                "only .EXE, .COM and .BAT files executable");
   return Ok();
+}
+
+Status CheckViewerFile(StubKind kind, const std::string& name,
+                       const std::filesystem::path& source) {
+  std::array<uint8_t, 4> first{};
+  std::ifstream in(source, std::ios::binary);
+  in.read(reinterpret_cast<char*>(first.data()), first.size());
+  const auto got = static_cast<size_t>(in.gcount());
+  std::error_code error;
+  const uint64_t size = std::filesystem::file_size(source, error);
+  return CheckViewerProgram(kind, name, error ? got : size,
+                            std::span<const uint8_t>(first.data(), got));
+}
+
+StubKind KindOfStubFile(const std::filesystem::path& stub) {
+  auto file = OpenFileSource(stub.string());
+  if (!file.ok()) return StubKind::kHost;
+  auto extent = ReadStubExtent(*file.value());
+  return extent.ok() ? extent.value().kind : StubKind::kHost;
 }

@@ -1,5 +1,6 @@
 // Whether an installer can start its viewer: a DOS installer starts what DOS's EXEC starts,
-// a host installer what this machine executes. Checked when the installer is built.
+// a host installer what this machine executes. Checked when an installer is built and
+// verified.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +9,17 @@
 #include <string>
 
 #include "tools/result.h"
+#include "tools/stub_image.h"
 
-enum class Target { kHost, kDos };
+// Ok when an installer whose stub is of that kind can start a file installed under name (the
+// 8.3 name the destination gets) of size bytes that begins with first (its first four bytes,
+// fewer when it is shorter); otherwise why not, starting with the name.
+Status CheckViewerProgram(StubKind kind, const std::string& name, uint64_t size,
+                          std::span<const uint8_t> first);
 
-// The target a stub is for, from its first bytes: an MZ header makes it a DOS program.
-Target TargetOfStub(std::span<const uint8_t> firstBytes);
-// The same from the stub's file (the host when it cannot be read: the build says why).
-Target TargetOfStubFile(const std::filesystem::path& stub);
+// The same for the file at source.
+Status CheckViewerFile(StubKind kind, const std::string& name, const std::filesystem::path& source);
 
-// Ok when an installer for target can start the file at source, installed under name (the
-// 8.3 name as the destination gets it); otherwise why not, starting with the name.
-Status CheckViewerProgram(Target target, const std::string& name,
-                          const std::filesystem::path& source);
+// The kind of the stub in that file, from its executable header (the host's when the header
+// cannot be read: the build then says why).
+StubKind KindOfStubFile(const std::filesystem::path& stub);

@@ -4,7 +4,9 @@
 #include "platform/files/backend.h"
 #include "platform/process.h"
 
-void StartReport() {}
+void StartReport() {
+  EraseScratchFiles();
+}
 
 void WriteReport(const char* chars, uint16_t count) {
   constexpr uint16_t kStandardOutput = 1;

@@ -36,6 +36,10 @@ bool CloseHandle(int32_t handle, CallSite at);
 // Closes with any failure ignored.
 void ReleaseHandle(int32_t handle);
 
+// Erases the files claimed with ClaimScratchFile, failures ignored; StartReport does it
+// first. On the host it is async-signal-safe, for the handlers of SIGTERM and SIGHUP.
+void EraseScratchFiles();
+
 // The run-time error report goes out in pieces: StartReport first, then each piece, then
 // EndReport, which adds this backend's line break and ends the program with the exit code.
 // Nothing is left to do about a report that cannot be written.

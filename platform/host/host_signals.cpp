@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/files/backend.h"
 #include "platform/host/host_tty.h"
 #include "platform/pc/machine.h"
 
@@ -43,6 +44,12 @@ void OnFatal(int signal) {
   raise(signal);
 }
 
+// The run is ended from outside: its scratch files go first, as on a run-time error.
+void OnTerminate(int signal) {
+  EraseScratchFiles();
+  OnFatal(signal);
+}
+
 void Install(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -59,7 +66,8 @@ void InstallHostSignals() {
   Install(SIGINT, OnBreak, SA_RESTART);
   Install(SIGQUIT, OnBreak, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  for (int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+  for (int signal : {SIGTERM, SIGHUP}) Install(signal, OnTerminate, SA_RESETHAND | SA_NODEFER);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     Install(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
 }
 

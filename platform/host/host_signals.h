@@ -1,5 +1,6 @@
 // Signals of the host terminal backend: SIGINT and SIGQUIT (Ctrl-\) note a Ctrl-Break,
-// SIGWINCH notes a resize, SIGTERM, SIGHUP and crashes restore the terminal and end.
+// SIGWINCH notes a resize, SIGTERM, SIGHUP (after erasing the run's scratch files) and
+// crashes restore the terminal and end.
 #pragma once
 
 // Installs the handlers and the wake-up pipe. Safe to call more than once.

@@ -14,6 +14,7 @@ void StartReport() {
   // nothing about the first one's report.
   CallSite ignored{"", 0};
   FlushAllBuffers(ignored);
+  EraseScratchFiles();
   BackendBeforeExit();  // the terminal is restored first, so the report stays visible
   std::fflush(stdout);
 }

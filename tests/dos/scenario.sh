@@ -131,7 +131,7 @@ case $name in
     grep -qE '^Runtime error 100 at package/[a-z_]+\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
       fail "report: $(cat "$drive/OUT.TXT")"
     [[ $(wc -l <"$drive/OUT.TXT") == 1 ]] || fail "more than the report: $(cat "$drive/OUT.TXT")"
-    [[ -e $drive/TEMPINST.TRV ]] || fail "a run-time error cleans nothing up, yet TEMPINST.TRV is gone"
+    [[ ! -e $drive/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
     ;;
 
   damaged_table)
@@ -146,6 +146,7 @@ case $name in
     grep -qE '^Runtime error 100 at package/separation\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
       fail "report: $(cat "$drive/OUT.TXT")"
     [[ ! -e $drive/DEST && ! -e $drive/ESC.TXT ]] || fail "written: $(ls -R "$drive")"
+    [[ ! -e $drive/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
     ;;
 
   demo_install)

@@ -142,9 +142,7 @@ TEST_P(DamagedTable, EndsWithAShortReadBeforeAnythingIsWritten) {
   EXPECT_EQ(term.StandardOutput().rfind("Runtime error 100 at package/separation.cpp:", 0), 0u)
       << term.StandardOutput();
 
-  auto after = Snapshot(release.Root());
-  after.erase("start/TEMPINST.TRV");
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(Snapshot(release.Root()), before);  // the scratch package made and erased again
   EXPECT_FALSE(fs::exists(release.HostPath("DEST")));
 }
 

@@ -5,6 +5,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "tests/e2e/installer_release.h"
 #include "tests/e2e/installer_screen.h"
+#include "tests/support/private_mounts.h"
 #include "tests/support/pty_terminal.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +90,7 @@ std::set<std::string> FilesBelow(const std::string& directory) {
 class InstallerRun {
  public:
   TestRelease release;
+  PrivateMounts mounts;  // before term: the installer ends before its disk goes
   PtyTerminal term;
   const std::vector<uint8_t> picture = DefaultPicture();
 
@@ -373,6 +376,32 @@ void PlayInstallIntoDestination(InstallerRun& run) {
   run.term.Type("q");
 }
 
+void PlaySigtermAtPrompt(InstallerRun& run) {
+  ASSERT_TRUE(run.WaitForPrompt());
+  ASSERT_TRUE(fs::exists(run.release.TempPackage()));
+  kill(run.term.Pid(), SIGTERM);
+}
+
+void PlaySighupAtPrompt(InstallerRun& run) {
+  ASSERT_TRUE(run.WaitForPrompt());
+  kill(run.term.Pid(), SIGHUP);
+}
+
+// The start directory on a disk with no room left: the scratch package cannot be written.
+void PrepareFullStartDirectory(InstallerRun& run) {
+  const std::string start = run.release.StartDirectory();
+  if (!run.mounts.SmallFileSystem(start, 64 * 1024)) GTEST_SKIP() << "no small file system here";
+  std::ofstream filler(start + "/FILLER.BIN", std::ios::binary);
+  const std::string block(4096, 'f');
+  while (filler.write(block.data(), block.size())) filler.flush();
+}
+
+void PlayUntilTheEnd(InstallerRun&) {}
+
+void VerifyOnlyTheFillerLeft(const InstallerRun& run) {
+  EXPECT_EQ(FilesBelow(run.release.StartDirectory()), std::set<std::string>{"FILLER.BIN"});
+}
+
 // Where the release's files are expected after the run.
 enum class Installed { kNothing, kIntoDestination, kIntoStartDirectory };
 // What became of the viewer.
@@ -402,7 +431,7 @@ const Scenario kScenarios[] = {
      Installed::kIntoDestination, Viewer::kRan, nullptr},
     {"MissingViewerStillEndsWithZero", PlayMissingViewer, 0, false, Installed::kIntoDestination,
      Viewer::kRemovedBeforeTheEnd, nullptr},
-    {"OrdinaryFileAsDestinationEndsInRunTimeError", PlayOrdinaryFileAsDestination, 3, true,
+    {"OrdinaryFileAsDestinationEndsInRunTimeError", PlayOrdinaryFileAsDestination, 3, false,
      Installed::kNothing, Viewer::kNotStarted, "Runtime error 003 at "},
     {"CtrlBreakAtPromptEndsWith255", PlayCtrlBreakAtPrompt, 255, true, Installed::kNothing,
      Viewer::kNotStarted, nullptr},
@@ -412,6 +441,13 @@ const Scenario kScenarios[] = {
     {"LinksInTheDestinationAreReplacedNotFollowed", PlayInstallIntoDestination, 0, false,
      Installed::kIntoDestination, Viewer::kRan, nullptr, PrepareLinksInTheDestination,
      VerifyNothingWrittenThroughLinks},
+    {"SigtermAtPromptErasesTheScratchPackage", PlaySigtermAtPrompt, -1, false, Installed::kNothing,
+     Viewer::kNotStarted, nullptr},
+    {"SighupAtPromptErasesTheScratchPackage", PlaySighupAtPrompt, -1, false, Installed::kNothing,
+     Viewer::kNotStarted, nullptr},
+    {"FullDiskForTheScratchPackageLeavesNoPartOfIt", PlayUntilTheEnd, 101, false,
+     Installed::kNothing, Viewer::kNotStarted, "Runtime error 101 at ", PrepareFullStartDirectory,
+     VerifyOnlyTheFillerLeft},
     {"ADestinationThatIsALinkIsFollowed", PlayInstallIntoDestination, 0, false,
      Installed::kIntoDestination, Viewer::kRan, nullptr, PrepareDestinationLink,
      VerifyInstalledBeneathTheLink},
@@ -449,6 +485,7 @@ TEST_P(InstallerScenario, Runs) {
   const Scenario& scenario = GetParam();
   InstallerRun run;
   if (scenario.prepare != nullptr) scenario.prepare(run);
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_TRUE(run.Start());
   scenario.play(run);
   if (HasFatalFailure()) return;

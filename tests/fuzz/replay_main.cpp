@@ -1,5 +1,6 @@
 // Runs a fuzz target's inputs once each, without libFuzzer: the ordinary build replays the
 // seed corpus and every input that once made a target fail.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -27,20 +28,23 @@ int Replay(const std::filesystem::path& file) {
 
 // Each argument is an input file or a folder of them; a folder that does not exist holds none.
 int main(int argc, char** argv) {
-  int status = 0, inputs = 0;
+  std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {
     std::filesystem::path arg = argv[i];
     if (std::filesystem::is_directory(arg)) {
       for (const auto& entry : std::filesystem::directory_iterator(arg))
-        if (entry.is_regular_file()) status |= Replay(entry.path()), ++inputs;
+        if (entry.is_regular_file()) inputs.push_back(entry.path());
     } else if (std::filesystem::exists(arg)) {
-      status |= Replay(arg), ++inputs;
+      inputs.push_back(arg);
     }
   }
-  if (inputs == 0) {
+  if (inputs.empty()) {
     std::fprintf(stderr, "no inputs\n");
     return 1;
   }
-  std::fprintf(stderr, "%d inputs replayed\n", inputs);
+  std::sort(inputs.begin(), inputs.end());
+  int status = 0;
+  for (const auto& input : inputs) status |= Replay(input);
+  std::fprintf(stderr, "%zu inputs replayed\n", inputs.size());
   return status;
 }

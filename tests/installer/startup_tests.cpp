@@ -189,7 +189,7 @@ TEST_F(StartupTest, ATruncatedPackageEndsBeforeTheSecondLine) {
   const TextScreen& screen = result.finalMachine.screen;
   EXPECT_EQ(RowText(screen, 2, 1, static_cast<uint8_t>(kFirstLine.size())), kFirstLine);
   EXPECT_EQ(RowText(screen, 3), std::string(80, ' '));
-  EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);  // left behind, as on any such end
+  EXPECT_FALSE(drive_.Exists("TEMPINST.TRV"));  // the failed run takes its copy away
 }
 
 }  // namespace

@@ -117,23 +117,25 @@ TEST_F(WordDecoderTest, MissingSourceEndsBeforeTheScratchFileExists) {
   EXPECT_FALSE(drive.Exists("WORK/TEMPUNP.TMP"));
 }
 
-TEST_F(WordDecoderTest, OutputThatCannotBeErasedEndsWithEverythingInPlace) {
+// The scratch file goes with the failed run; the source and the older output stay.
+TEST_F(WordDecoderTest, OutputThatCannotBeErasedEndsWithTheSourceInPlace) {
   drive.MakeDirectory("WORK/DATA.BIC");  // a directory is no file to erase
   drive.WriteFile("WORK/DATA.BI_", SourceOfBytes(8));
   ExpectRunError(DecodeInChild(), kAccessDenied);
-  EXPECT_EQ(drive.ReadFile("WORK/TEMPUNP.TMP"), "abcd");
+  EXPECT_FALSE(drive.Exists("WORK/TEMPUNP.TMP"));
   EXPECT_EQ(drive.ReadFile("WORK/DATA.BI_"), SourceOfBytes(8));
+  EXPECT_TRUE(drive.Exists("WORK/DATA.BIC"));
 }
 
-TEST_F(WordDecoderTest, FullDiskEndsWith101LeavingThePartialScratchFile) {
+// The partial scratch file holds the very space that ran out: it goes.
+TEST_F(WordDecoderTest, FullDiskEndsWith101AndErasesThePartialScratchFile) {
   if (!mounts.SmallFileSystem(drive.HostPath("WORK"), 64 * 1024))
     GTEST_SKIP() << "no small file system can be mounted here";
   ASSERT_EQ(chdir(drive.HostPath("WORK").c_str()), 0);  // the mount, not the directory beneath it
   // 48 KiB of words fit; their 24 KiB of bytes do not fit beside them.
   drive.WriteFile("WORK/DATA.BI_", SourceOfBytes(48 * 1024));
   ExpectRunError(DecodeInChild(), kShortWrite);
-  EXPECT_TRUE(drive.Exists("WORK/TEMPUNP.TMP"));
-  EXPECT_LT(drive.ReadFile("WORK/TEMPUNP.TMP").size(), 24u * 1024);
+  EXPECT_FALSE(drive.Exists("WORK/TEMPUNP.TMP"));
   EXPECT_EQ(drive.ReadFile("WORK/DATA.BI_"), SourceOfBytes(48 * 1024));
   EXPECT_FALSE(drive.Exists("WORK/DATA.BIC"));
 }

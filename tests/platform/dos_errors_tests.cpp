@@ -82,6 +82,36 @@ TEST_F(DosErrors, OpeningAMissingFileEndsWithReport002) {
   EXPECT_EQ(result.standardOutput, Report(2, line));
 }
 
+// Claimed files go before the report, wherever the current directory has moved since; a
+// released claim or a file never claimed stays, and so does everything on a plain end.
+TEST_F(DosErrors, ARunTimeErrorErasesTheClaimedScratchFilesOnly) {
+  drive.MakeDirectory("SUB");
+  for (const char* name : {"MINE.TMP", "SUB/MINE2.TMP", "GIVEN.TMP", "OTHER.TMP"})
+    drive.WriteFile(name, "x");
+  ChildResult result = RunInChild([] {
+    ClaimScratchFile(Lit("MINE.TMP"));
+    ClaimScratchFile(Lit("GIVEN.TMP"));
+    ReleaseScratchFile(Lit("GIVEN.TMP"));
+    ChangeDirectory(Lit("SUB"));
+    ClaimScratchFile(Lit("MINE2.TMP"));
+    RecordFile file;
+    OpenRecordFile(file, Lit("MISSING.DAT"), 1);
+  });
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_FALSE(drive.Exists("MINE.TMP"));
+  EXPECT_FALSE(drive.Exists("SUB/MINE2.TMP"));
+  EXPECT_TRUE(drive.Exists("GIVEN.TMP"));
+  EXPECT_TRUE(drive.Exists("OTHER.TMP"));
+
+  drive.WriteFile("MINE.TMP", "x");
+  result = RunInChild([] {
+    ClaimScratchFile(Lit("MINE.TMP"));
+    EndProgram(0);
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(drive.Exists("MINE.TMP"));
+}
+
 TEST_F(DosErrors, UncheckedFailuresAreKeptUntilTaken) {
   ChildResult result = RunInChild([] {
     SetIoChecking(false);

@@ -137,17 +137,20 @@ TEST_F(InstallerRunTest, ATruncatedInstallerEndsWithAShortRead) {
   EXPECT_EQ(status.code, 100);
   EXPECT_THAT(terminal.StandardOutput(),
               testing::MatchesRegex("Runtime error 100 at package/separation\\.cpp:[0-9]+\\.\n"));
-  EXPECT_EQ(run_.Read("TEMPINST.TRV"), package_.substr(0, package_.size() - 1000));
+  EXPECT_FALSE(std::filesystem::exists(run_.Path("TEMPINST.TRV")));  // erased before the report
   PtyTerminal screen;
   screen.Replay(ShownUntil(terminal.Received()));
   EXPECT_EQ(screen.RowText(2), kFirstLine);
   EXPECT_EQ(screen.RowText(3), "");  // "file allocation index read..." never appears
 }
 
+// It fails before it makes its scratch package, so a file of that name that was there is
+// not the installer's to erase.
 TEST_F(InstallerRunTest, AnInstallerCutInsideTheStubImageEndsWithAShortRead) {
   const std::string whole = TempFolder::ReadFileBytes(SFX_STUB);
   release_.Write("HALF.EXE", whole.substr(0, whole.size() - 10));
   std::filesystem::permissions(release_.Path("HALF.EXE"), std::filesystem::perms::owner_all);
+  run_.Write("TEMPINST.TRV", "not the installer's");
 
   PtyTerminal terminal;
   ExitStatus status = Run(release_.Path("HALF.EXE").string(), terminal);
@@ -155,7 +158,7 @@ TEST_F(InstallerRunTest, AnInstallerCutInsideTheStubImageEndsWithAShortRead) {
   ASSERT_TRUE(status.ended);
   EXPECT_EQ(status.code, 100);
   EXPECT_THAT(terminal.StandardOutput(), testing::StartsWith("Runtime error 100 at "));
-  EXPECT_FALSE(run_.Exists("TEMPINST.TRV"));
+  EXPECT_EQ(run_.Read("TEMPINST.TRV"), "not the installer's");
 }
 
 }  // namespace

@@ -73,16 +73,21 @@ TEST(MksfxViewerTest, EachTargetTakesOnlyWhatItCanStart) {
     ToolRun run = BuildWithViewer(folder, c.target, c.name, c.bytes);
     if (*c.refusal == 0) {
       EXPECT_EQ(run.exitCode, 0) << run.standardError;
+      EXPECT_EQ(RunTool({MKSFX, "verify", folder.Path("OUT").string()}).exitCode, 0);
       continue;
     }
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.standardError, HasSubstr(c.refusal));
     EXPECT_THAT(run.standardError, HasSubstr("--accept-any-viewer takes it"));
     EXPECT_FALSE(folder.Exists("OUT"));
-    // Told to, the build takes it.
+    // Told to, the build takes it; verify then finds the same, unless told so too.
     run = BuildWithViewer(folder, c.target, c.name, c.bytes, {"--accept-any-viewer"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_TRUE(folder.Exists("OUT"));
+    ToolRun verify = RunTool({MKSFX, "verify", folder.Path("OUT").string()});
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_THAT(verify.standardError, HasSubstr(c.refusal));
+    verify = RunTool({MKSFX, "verify", "--accept-any-viewer", folder.Path("OUT").string()});
+    EXPECT_EQ(verify.exitCode, 0) << verify.standardError;
   }
 }
 

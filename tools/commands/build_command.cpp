@@ -20,6 +20,7 @@ struct BuildOptions {
   FolderRelease folder;
   CLI::Option* manifest = nullptr;
   CLI::Option* from = nullptr;
+  bool quiet = false;
 };
 
 // Every path the build reads or writes, looked at before the build starts.
@@ -51,7 +52,7 @@ Status Build(BuildOptions& o) {
     return Fail("give a MANIFEST, or --from DIR");
   if (auto paths = CheckBuildPaths(o); !paths.ok()) return paths;
   if (o.manifest->count() > 0) return BuildInstaller(o.request);
-  o.folder.target = TargetOfStubFile(o.request.stub);
+  o.folder.stubKind = KindOfStubFile(o.request.stub);
   auto manifest = ManifestFromFolder(o.folder);
   if (!manifest.ok()) return manifest.failure();
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);
@@ -84,6 +85,8 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build->add_flag("--accept-any-picture", o->request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
                   "the installer needs (it must still be a screen image or ANSI art)");
+  build->add_flag("-q,--quiet", o->quiet,
+                  "no progress line (shown on a terminal when the build takes over a second)");
   build->add_flag("--accept-any-viewer", o->request.acceptAnyViewer,
                   "take a viewer the installer cannot start (a batch file, an empty file, a "
                   "program of the other target); the installer then ends without running it");
@@ -132,7 +135,11 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build->callback([o, &exitCode] {
     std::vector<std::string> notes;
     o->request.notes = &notes;
+    ProgressLine progress("mksfx build: writing " + o->request.output.string(), 0,
+                          ProgressLine::Wanted(o->quiet));
+    o->request.progress = &progress;
     Status status = Build(*o);
+    progress.Clear();
     for (const std::string& note : notes) std::fprintf(stderr, "mksfx build: %s\n", note.c_str());
     if (!status.ok()) std::fprintf(stderr, "mksfx build: %s\n", status.error().c_str());
     exitCode = status.ok() ? 0 : 1;

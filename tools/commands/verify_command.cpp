@@ -7,12 +7,15 @@
 #include "tools/commands/commands.h"
 #include "tools/installer_file.h"
 #include "tools/installer_verify.h"
+#include "tools/progress_source.h"
 #include "tools/shipped_stubs.h"
 
 void AddVerifyCommand(CLI::App& app, int& exitCode) {
   struct Options {
     std::string installer;
     bool acceptAnyPicture = false;
+    bool acceptAnyViewer = false;
+    bool quiet = false;
   };
   auto options = std::make_shared<Options>();
   CLI::App* verify =
@@ -33,6 +36,11 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
   verify->add_flag("--accept-any-picture", options->acceptAnyPicture,
                    "do not check the picture's markers, labels and blank places (for an "
                    "installer built with --accept-any-picture)");
+  verify->add_flag("--accept-any-viewer", options->acceptAnyViewer,
+                   "do not check that the installer can start its viewer (for an installer "
+                   "built with --accept-any-viewer)");
+  verify->add_flag("-q,--quiet", options->quiet,
+                   "no progress line (shown on a terminal when reading takes over a second)");
   verify->callback([options, &exitCode] {
     exitCode = 1;
     auto file = OpenFileSource(options->installer);
@@ -40,16 +48,22 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
       std::fprintf(stderr, "mksfx verify: %s\n", file.error().c_str());
       return;
     }
-    auto installer = ReadInstaller(*file.value(), options->installer);
+    ProgressLine progress("mksfx verify: reading " + options->installer, file.value()->Size(),
+                          ProgressLine::Wanted(options->quiet));
+    const ProgressSource source(*file.value(), progress);
+    auto installer = ReadInstaller(source, options->installer);
     if (installer.ok())
       if (auto place = CheckKnownBlockPlace(installer.value()); !place.ok())
         installer = place.failure();
     if (!installer.ok()) {
+      progress.Clear();
       std::fprintf(stderr, "mksfx verify: %s\n", installer.error().c_str());
       return;
     }
     const InstallerFile& f = installer.value();
-    auto problems = InstallerProblems(f, *file.value(), options->acceptAnyPicture);
+    auto problems =
+        InstallerProblems(f, source, options->acceptAnyPicture, options->acceptAnyViewer);
+    progress.Clear();
     for (const std::string& p : problems)
       std::fprintf(stderr, "mksfx verify: %s: %s\n", options->installer.c_str(), p.c_str());
     if (auto shipped = ShippedStubOf(f))
