@@ -1,5 +1,5 @@
 # What `cmake --install` puts where, in the GNU directories: mksfx, the stubs it copies, its
-# manual page and the documentation. cmake/package.cmake makes a Debian package of the same.
+# manual page, its bash completion and the documentation. cmake/package.cmake makes a Debian package of the same.
 
 install(TARGETS mksfx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The stubs are copied byte for byte: they are sealed with their own length.
@@ -10,6 +10,7 @@ endif()
 if(TARGET mksfx_man_page)
   install(FILES ${SFX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+install(FILES ${SFX_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 

@@ -31,6 +31,7 @@ esac
 
 mksfx=$root/bin/mksfx
 for file in bin/mksfx libexec/sfx/sfx-stub share/man/man1/mksfx.1 share/doc/sfx/README.md \
+            share/bash-completion/completions/mksfx \
             share/doc/sfx/docs/manifest.md; do
   [[ -f $root/$file ]] || fail "$file was not installed"
 done

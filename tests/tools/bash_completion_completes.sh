@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# mksfx's bash completion, as built, completes the commands, picture's own commands and each
+# command's options as `mksfx --help` lists them.
+# Usage: bash_completion_completes.sh MKSFX COMPLETION
+set -euo pipefail
+mksfx=$1
+# shellcheck source=/dev/null
+source "$2"
+status=0
+# What completing the last of these words offers, one line.
+offered() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  _mksfx
+  echo "${COMPREPLY[*]:-}"
+}
+expect() {
+  local want=$1
+  shift
+  local got
+  got=$(offered "$@")
+  [[ $got == "$want" ]] || { echo "FAIL: mksfx ${*:2}<TAB> offers \"$got\", not \"$want\"" >&2; status=1; }
+}
+expect "build" mksfx b
+expect "preview picture" mksfx p
+expect "check convert" mksfx picture ""
+expect "--accept-any-picture --accept-any-viewer" mksfx build --acc
+expect "--accept-any-picture --accept-any-viewer" mksfx build m.toml -o OUT --acc
+expect "--house" mksfx picture check --ho
+expect "" mksfx list INST
+# Every option of every command's help is offered for that command.
+for command in build list verify extract preview "picture check" "picture convert" record; do
+  for option in $("$mksfx" $command --help | sed -n '/^Options:/,/^$/p' | awk '$1 ~ /^-/ {print $1}' |
+                  tr ',' '\n' | sed 's/[:=].*//'); do
+    # shellcheck disable=SC2086
+    [[ " $(offered mksfx $command -) " == *" $option "* ]] ||
+      { echo "FAIL: mksfx $command - does not offer $option" >&2; status=1; }
+  done
+done
+exit $status
