@@ -89,6 +89,7 @@ struct Step {
   std::vector<std::string> parts;    // or: the sum of these steps, run by run
   std::string reference;             // the step its ratio is taken against
   std::string missing;               // non-empty: not run, and why
+  bool feedsNextStep = false;        // its output is the next step's input
   std::vector<double> seconds;
   long maxRssKiB = 0;
 
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
 
   add("SeparatePackage", "cp installer", Removing(tempPackage),
       {self, "--engine", "separate", work.string()});
+  steps.back().feedsNextStep = true;
   add("Unpack", "cp -r", Emptying(work / "OUT-SFX"), {self, "--engine", "unpack", work.string()});
   outputs.emplace_back("Unpack", work / "OUT-SFX");
   sum("SeparatePackage + Unpack", "cp -r", {"SeparatePackage", "Unpack"});
@@ -218,11 +220,16 @@ int main(int argc, char** argv) {
   const bool haveTools = toolsFit && fs::exists(mksfx);
   const std::string noTools = !toolsFit ? "the table is too big for mksfx (--files few)"
                                         : "mksfx is not built (" + mksfx + ")";
-  const std::vector<std::string> buildCommand = {mksfx,      "build",    "--from", source,
-                                                 "--viewer", "BIG1.BIN", "-o",     built.string()};
+  // The release has no program to start at the end; any file will do as its viewer.
+  auto buildInto = [&](const fs::path& output) {
+    return std::vector<std::string>{
+        mksfx, "build",        "--from", source, "--viewer", "BIG1.BIN", "--accept-any-viewer",
+        "-o",  output.string()};
+  };
   add("tar -cf", "tar -cf", Removing(tarArchive),
       {"tar", "-cf", tarArchive.string(), "-C", source, "."});
-  add("mksfx build", "tar -cf", Removing(built), buildCommand);
+  steps.back().feedsNextStep = true;
+  add("mksfx build", "tar -cf", Removing(built), buildInto(built));
   if (!haveTools) steps.back().missing = noTools;
 
   const fs::path tarOutput = work / "OUT-TAR";
@@ -270,8 +277,7 @@ int main(int argc, char** argv) {
     steps.back().missing = "the unzipsfx archive could not be built";
   outputs.emplace_back("unzipsfx (stored zip)", unzipSfxOutput);
 
-  if (haveTools && !RunCommand({mksfx, "build", "--from", source, "--viewer", "BIG1.BIN", "-o",
-                                tool.string()})) {
+  if (haveTools && !RunCommand(buildInto(tool))) {
     std::fprintf(stderr, "mksfx build failed\n");
     return 1;
   }
@@ -293,6 +299,9 @@ int main(int argc, char** argv) {
       }
       s.seconds.push_back(took.count());
       s.maxRssKiB = std::max(s.maxRssKiB, run.maxRssKiB);
+      // Outputs go as soon as they are timed, but for the last round's, which are compared:
+      // a page cache full of them would slow the steps after.
+      if (round < options.runs && s.prepare && !s.feedsNextStep && !s.prepare()) return 1;
     }
     std::printf("round %d of %d done\n", round, options.runs);
   }

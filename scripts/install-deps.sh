@@ -12,7 +12,10 @@ packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           clang libclang-rt-14-dev llvm)  # the fuzz targets: libFuzzer, readable reports
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+  # A Node.js from outside Debian brings its own npm and conflicts with Debian's package.
+  [[ $p == npm ]] && command -v npm >/dev/null && continue
+  missing+=("$p")
 done
 if ((${#missing[@]})); then
   sudo=""

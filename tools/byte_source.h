@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "tools/result.h"
 
@@ -17,9 +18,28 @@ class ByteSource {
   virtual Status ReadAt(uint64_t at, std::span<uint8_t> into) const = 0;
 };
 
-// A regular file of at least one byte (CheckInputFile says why not), opened once; the size
-// is the one it had then.
-Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path);
+// A regular file opened once: whoever checks it and whoever then reads it share this one
+// descriptor, so a file put in its place meanwhile is never read in its stead.
+class FileSource final : public ByteSource {
+ public:
+  FileSource(int fd, uint64_t size, std::string path)
+      : fd_(fd), size_(size), path_(std::move(path)) {}
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override;
+  uint64_t Size() const override { return size_; }
+  Status ReadAt(uint64_t at, std::span<uint8_t> into) const override;
+  int Descriptor() const { return fd_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  int fd_;
+  uint64_t size_;  // the size it had when opened
+  std::string path_;
+};
+
+// A regular file of at least one byte (CheckInputFile says why not).
+Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path);
 
 class MemorySource final : public ByteSource {
  public:

@@ -229,7 +229,7 @@ std::string ReadRest(int fd) {
 
 }  // namespace
 
-Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer,
+Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer, const FileSource& file,
                                           const std::string& directory, ExtractionReport& report) {
   if (auto copied = CopyReleaseBlock(installer, engineBlock); !copied.ok()) return copied.failure();
   auto names = NamesWritten(installer.block);
@@ -241,22 +241,12 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer,
   const fs::path root = fs::canonical(directory, error);
   if (error) return Fail("cannot find " + directory + ": " + error.message());
   if (auto status = RefuseLinks(root, names.value()); !status.ok()) return status.failure();
-  const fs::path installerPath = fs::absolute(installer.path, error);
-  if (error) return Fail("cannot find " + installer.path + ": " + error.message());
 
   std::string scratch = (root / kScratchPattern).string();
   if (mkdtemp(scratch.data()) == nullptr)
     return Fail("cannot make a scratch folder in " + root.string() + ": " + std::strerror(errno));
-  auto cleanUp = [&] { fs::remove_all(scratch, error); };
-  const int installerFd = open(installerPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (installerFd < 0) {
-    cleanUp();
-    return Fail("cannot open " + installer.path + ": " + std::strerror(errno));
-  }
-  auto finish = [&] {
-    close(installerFd);
-    cleanUp();
-  };
+  const int installerFd = file.Descriptor();
+  auto finish = [&] { fs::remove_all(scratch, error); };
   int events[2], standardOutput[2];
   if (pipe(events) != 0 || pipe(standardOutput) != 0) {
     finish();

@@ -24,6 +24,7 @@ struct ExtractionResult {
 };
 
 // Installs into directory (made when missing) exactly what running the installer with it as
-// the destination installs. A run-time error of the engine becomes an error naming its code.
-Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer,
+// the destination installs; the package is read from file, the installer as it was opened
+// (and checked). A run-time error of the engine becomes an error naming its code.
+Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer, const FileSource& file,
                                           const std::string& directory, ExtractionReport& report);

@@ -22,7 +22,11 @@ Result<InstallerFile> ReadInstaller(const ByteSource& file, const std::string& n
 Result<InstallerFile> ReadInstallerFile(const std::string& path) {
   auto file = OpenFileSource(path);
   if (!file.ok()) return file.failure();
-  auto installer = ReadInstaller(*file.value(), path);
+  return ReadInstallerFile(*file.value());
+}
+
+Result<InstallerFile> ReadInstallerFile(const FileSource& file) {
+  auto installer = ReadInstaller(file, file.Path());
   if (!installer.ok()) return installer;
   if (auto place = CheckKnownBlockPlace(installer.value()); !place.ok()) return place.failure();
   return installer;

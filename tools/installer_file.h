@@ -28,6 +28,8 @@ Result<InstallerFile> ReadInstaller(const ByteSource& file, const std::string& n
 // The same for a file the user names, and the block where a stub this mksfx ships of the
 // same kind and length keeps it (CheckKnownBlockPlace).
 Result<InstallerFile> ReadInstallerFile(const std::string& path);
+// The same for a file already open, for a command that goes on reading it.
+Result<InstallerFile> ReadInstallerFile(const FileSource& file);
 // The same over bytes in memory (for the fuzzers).
 Result<InstallerFile> ReadInstallerBytes(std::span<const uint8_t> bytes, const std::string& name);
 

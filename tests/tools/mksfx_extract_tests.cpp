@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -262,6 +263,60 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
       EXPECT_EQ(work.Read(c.target), "precious");
     EXPECT_TRUE(fs::is_symlink(work.Path("OUT") / c.link));  // left as it was found
   }
+}
+
+// The installer's path given a different file while extract is still verifying it: what
+// is installed is the installer that was verified, not the one now under its name.
+TEST(MksfxExtractRaceTest, AnInstallerReplacedDuringTheCheckIsNotTheOneUnpacked) {
+  TempFolder checked, other, work;
+  const std::string big = SampleBytes(48 << 20, 5);
+  WriteRelease(checked, {FileItem("BIG.BIN", big), FileItem("VIEW.EXE", "#!viewer")});
+  WriteRelease(other,
+               {FileItem("BIG.BIN", SampleBytes(48 << 20, 6)), FileItem("VIEW.EXE", "#!viewer")});
+  ASSERT_EQ(BuildRelease(checked).exitCode, 0);
+  ASSERT_EQ(BuildRelease(other).exitCode, 0);
+  const std::string installer = checked.Path("INSTALL.EXE").string();
+  const uintmax_t size = fs::file_size(installer);
+
+  // A file of /proc, empty when its process has gone meanwhile.
+  auto procFile = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // The bytes mksfx has read so far, from /proc; -1 while it is not running.
+  auto bytesRead = [&]() -> long long {
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+      std::string command = procFile(process.path() / "cmdline");
+      if (command.find(installer) == std::string::npos ||
+          command.find("extract") == std::string::npos)
+        continue;
+      std::string io = procFile(process.path() / "io");
+      auto at = io.find("rchar: ");
+      if (at != std::string::npos) return std::stoll(io.substr(at + 7));
+    }
+    return -1;
+  };
+  std::atomic<bool> swapped = false, stop = false;
+  std::thread watcher([&] {
+    while (!stop) {
+      long long n = bytesRead();
+      if (n > static_cast<long long>(size / 4)) {
+        std::error_code error;
+        fs::rename(other.Path("INSTALL.EXE"), installer, error);
+        swapped = !error;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  ToolRun run = RunTool({MKSFX, "extract", installer, "-C", work.Path("OUT").string()});
+  stop = true;
+  watcher.join();
+
+  ASSERT_TRUE(swapped) << "the check ended before the swap";
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_TRUE(work.Read("OUT/BIG.BIN") == big) << "the replacement was unpacked";
 }
 
 }  // namespace

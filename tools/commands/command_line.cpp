@@ -50,6 +50,7 @@ const CLI::App* ParsedCommand(const CLI::App& app) {
   return &app;
 }
 
+// The command line with nothing required and no command run: only an unknown word fails it.
 void Relax(CLI::App& app) {
   for (CLI::Option* option : app.get_options({})) option->required(false);
   app.require_subcommand(0);

@@ -104,20 +104,23 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
       exitCode = 1;
       return;
     }
-    auto installer = ReadInstallerFile(options->installer);
+    auto file = OpenFileSource(options->installer);
+    if (!file.ok()) {
+      std::fprintf(stderr, "mksfx extract: %s\n", file.error().c_str());
+      exitCode = 1;
+      return;
+    }
+    auto installer = ReadInstallerFile(*file.value());
     if (!installer.ok()) {
       std::fprintf(stderr, "mksfx extract: %s\n", installer.error().c_str());
       exitCode = 1;
       return;
     }
     if (!options->noVerify) {
-      auto file = OpenFileSource(options->installer);
-      std::vector<std::string> problems{file.ok() ? "" : file.error()};
-      if (file.ok()) {
-        ProgressLine progress("mksfx extract: verifying " + options->installer,
-                              file.value()->Size(), ProgressLine::Wanted(options->quiet));
-        problems = DamageProblems(installer.value(), ProgressSource(*file.value(), progress));
-      }
+      ProgressLine progress("mksfx extract: verifying " + options->installer, file.value()->Size(),
+                            ProgressLine::Wanted(options->quiet));
+      const std::vector<std::string> problems =
+          DamageProblems(installer.value(), ProgressSource(*file.value(), progress));
       if (!problems.empty()) {
         std::fprintf(stderr, "mksfx extract: %s is damaged; nothing was written:\n",
                      options->installer.c_str());
@@ -130,7 +133,7 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
     const bool lines = !options->quiet && (options->verbose || isatty(STDOUT_FILENO));
     const bool bar = !options->quiet && isatty(STDERR_FILENO);
     TerminalReport report(installer.value().block, lines, bar);
-    auto result = ExtractInstaller(installer.value(), options->directory, report);
+    auto result = ExtractInstaller(installer.value(), *file.value(), options->directory, report);
     report.ClearBar();
     if (!result.ok()) {
       std::fprintf(stderr, "mksfx extract: %s\n", result.error().c_str());

@@ -63,7 +63,7 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
                   "font, in real time: every retrace of the 70 Hz display is taken, fades "
                   "in the DAC's colours, blinking at the VGA's rate. Unpacking, which takes no "
                   "time on the emulated PC, is given three frames for each file operation. "
-                  "Pictures last at least 2 hundredths of a second (a fade's at least 6).\n") +
+                  "Pictures last at least 2 hundredths of a second (a fade's at least 6).\n\n") +
       kKeyScriptHelp + kDefaultKeyScript);
   record->add_option("INSTALLER", options->installer, "the installer (host or DOS)")->required();
   record

@@ -73,15 +73,23 @@ std::vector<TimedPicture> TimedPictures(const ScreenRecording& recording) {
     last.delayCs = static_cast<int>(CentisecondsOf(last.endNs) - CentisecondsOf(last.startNs));
     open = last.delayCs < (fading ? kShortestFadeDelayCs : kShortestDelayCs);
   }
-  // A short end joins the picture before it, and shows its state.
+  // A short end takes the time it lacks from the picture before it, or, when that one is
+  // short too, joins it and shows its state.
   if (open && pictures.size() > 1) {
     TimedPicture tail = pictures.back();
     pictures.pop_back();
     TimedPicture& last = pictures.back();
-    last.sample = tail.sample;
-    last.blinkLit = tail.blinkLit;
-    last.endNs = tail.endNs;
-    last.delayCs = static_cast<int>(CentisecondsOf(last.endNs) - CentisecondsOf(last.startNs));
+    const int lacking = kShortestDelayCs - tail.delayCs;
+    if (last.delayCs - lacking >= kShortestDelayCs) {
+      last.delayCs -= lacking;
+      tail.delayCs = kShortestDelayCs;
+      pictures.push_back(tail);
+    } else {
+      last.sample = tail.sample;
+      last.blinkLit = tail.blinkLit;
+      last.endNs = tail.endNs;
+      last.delayCs += tail.delayCs;
+    }
   }
   return pictures;
 }

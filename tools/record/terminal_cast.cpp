@@ -26,9 +26,9 @@ std::string EventLine(uint64_t ns, const std::string& bytes) {
 
 std::string CastOfRecording(const ScreenRecording& recording) {
   const nlohmann::ordered_json header = {{"version", 2},
-                                 {"width", kScreenColumns},
-                                 {"height", kScreenRows},
-                                 {"env", {{"TERM", "xterm-256color"}}}};
+                                         {"width", kScreenColumns},
+                                         {"height", kScreenRows},
+                                         {"env", {{"TERM", "xterm-256color"}}}};
   std::string cast = header.dump() + "\n";
   ScreenPresenter presenter;
   presenter.Invalidate(TerminalSize{kScreenColumns, kScreenRows});
