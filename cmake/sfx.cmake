@@ -1,13 +1,17 @@
 # Helpers that keep each folder's CMakeLists short: a platform folder's sources become one
 # object library, and a test folder's *_tests.cpp become one GoogleTest program.
 
-# sfx_object_library(NAME DIR [ALSO dir...]): the .cpp files of DIR as an object library (an
-# interface library while the folder has none). The .cpp files of the ALSO folders, code
-# shared with the DOS build, join the library with the freestanding flags, so that the host
-# build keeps them fit for DOS. The logic's libraries are sfx_logic_library's (cmake/logic.cmake).
+# sfx_object_library(NAME DIR [ALSO dir...] [EXCLUDE file...]): the .cpp files of DIR but the
+# EXCLUDE ones as an object library (an interface library while the folder has none). The
+# .cpp files of the ALSO folders, code shared with the DOS build, join the library with the
+# freestanding flags, so that the host build keeps them fit for DOS. The logic's libraries
+# are sfx_logic_library's (cmake/logic.cmake).
 function(sfx_object_library name dir)
-  cmake_parse_arguments(ARG "" "" "ALSO" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALSO;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${excluded})
+  endforeach()
   set(shared_sources)
   foreach(also ${ARG_ALSO})
     file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${also}/*.cpp)
@@ -24,9 +28,12 @@ function(sfx_object_library name dir)
   endif()
 endfunction()
 
-# The installer's logic and the test backend: what every in-process test links.
+# The installer's logic and the test backend: what every in-process test links. The test
+# backend brings system calls of its own, which fail when a test asks; the programs link the
+# host's (SFX_HOST_FILES).
 set(SFX_LOGIC_LIBS installer_logic package_logic screen_logic)
 set(SFX_TEST_BACKEND platform_testing platform_pc platform_posix)
+set(SFX_HOST_FILES platform_posix platform_system)
 
 # sfx_test_folder(NAME [LIBS lib...]): every *_tests.cpp in this folder as one test program.
 function(sfx_test_folder name)

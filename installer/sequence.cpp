@@ -17,9 +17,10 @@
 #include "screen/status_panel.h"
 #include "screen/wait_any_key.h"
 
-Text DestinationPath = {};
-
 namespace {
+
+// The destination as edited at the prompt, then replaced by its expanded form.
+Text Destination = {};
 
 void ShowPicture() {
   SavePalette();
@@ -41,22 +42,22 @@ void ShowPicture() {
   EndProgram(0);
 }
 
-// Edits DestinationPath until it names a directory that exists or could be made.
+// Edits Destination until it names a directory that exists or could be made.
 void AskDestination() {
   for (;;) {
-    if (EditDestination(DestinationPath) == kKeyEsc) Abort();
+    if (EditDestination(Destination) == kKeyEsc) Abort();
     SetCursorShape(kCursorHidden);
-    DestinationPath = ExpandPath(DestinationPath);
-    if (DestinationPath.length > 0 && DestinationPath.At(DestinationPath.length) == '\\')
-      --DestinationPath.length;
-    if (FindEntry(DestinationPath) == 0) return;
+    Destination = ExpandPath(Destination);
+    if (Destination.length > 0 && Destination.At(Destination.length) == '\\')
+      --Destination.length;
+    if (FindEntry(Destination) == 0) return;
     SetIoChecking(false);
-    MakeDirectory(DestinationPath);
+    MakeDirectory(Destination);
     SetIoChecking(true);
     if (TakeIoError() == 0) return;
     // The field shows the expanded text on the next round.
-    if (DestinationPath.length > kLongestDestinationText)
-      DestinationPath.length = kLongestDestinationText;
+    if (Destination.length > kLongestDestinationText)
+      Destination.length = kLongestDestinationText;
   }
 }
 
@@ -72,7 +73,7 @@ void AskToStart() {
   // In the colours the last marker change left: the screen goes black.
   ClearScreen();
   FadeIn();
-  Text viewer = DestinationPath;
+  Text viewer = Destination;
   Append(viewer, ActiveRelease->viewerName);
   RunProgram(viewer, Lit(""));  // a viewer that is missing or fails changes nothing
   EndProgram(0);
@@ -90,7 +91,7 @@ void RunInstallerSequence() {
   AskToStart();
 
   ProgressDisplay display;
-  Unpack(DestinationPath, display);
+  Unpack(Destination, display);
 
   Finish();
 }

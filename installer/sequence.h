@@ -2,10 +2,5 @@
 // information, unpacking and the finish that starts the release's viewer.
 #pragma once
 
-#include "platform/text.h"
-
-// The destination as edited at the prompt, then replaced by its expanded form.
-extern Text DestinationPath;
-
 // Runs every phase in order and ends the program (exit code 0 unless a file operation fails).
 [[noreturn]] void RunInstallerSequence();

@@ -15,8 +15,6 @@ constexpr int32_t kCopyBlockBytes = 2048;
 
 }  // namespace
 
-SeparationTrace LastSeparation = {0, 0};
-
 void SeparatePackage(int32_t offset) {
   uint8_t buffer[kCopyBlockBytes];
   RecordFile source;
@@ -30,13 +28,11 @@ void SeparatePackage(int32_t offset) {
   CreateRecordFile(target, Lit(kTempPackageName), 1);
   // Made now (or truncated, which is as good as made): a failed run takes it away.
   ClaimScratchFile(Lit(kTempPackageName));
-  LastSeparation = SeparationTrace{0, 0};
   do {
     int32_t chunk = remaining - RecordCount(target);
     if (chunk >= kCopyBlockBytes) chunk = kCopyBlockBytes;
     ReadRecords(source, buffer, static_cast<uint16_t>(chunk));
     WriteRecords(target, buffer, static_cast<uint16_t>(chunk));
-    LastSeparation = SeparationTrace{LastSeparation.passes + 1, chunk};
   } while (!AtEnd(source));
   CloseRecordFile(source);
   CloseRecordFile(target);

@@ -9,14 +9,6 @@
 // short-read code 100; any failing file operation ends it through the run-time error report.
 void SeparatePackage(int32_t offset);
 
-// How the last SeparatePackage went through its copy loop, for tests: nothing else shows
-// the blocks once the copy is on disk.
-struct SeparationTrace {
-  int32_t passes;     // blocks read and written, a final empty one included
-  int32_t lastChunk;  // bytes in the final block
-};
-extern SeparationTrace LastSeparation;
-
 // Opens the temporary package: an empty one ends the program with exit code 0 and no
 // message; one the table does not describe exactly (CheckReleaseTable) ends it with code 100,
 // as a truncated one; otherwise reads its leading word and closes it.

@@ -4,9 +4,10 @@
 
 #include "platform/vga_ports.h"
 
-uint8_t SavedPalette[kDacEntries * 3];
-
 namespace {
+
+// The palette of the last SavePalette: entry i at bytes 3i (red), 3i + 1, 3i + 2 (blue).
+uint8_t SavedPalette[kDacEntries * 3];
 
 bool InRetrace() {
   return (PortIn(kInputStatusPort) & kVerticalRetraceBit) != 0;
@@ -20,8 +21,7 @@ uint8_t Raised(uint8_t component, uint8_t saved) {
   return component < saved ? component + 1 : component;
 }
 
-}  // namespace
-
+// Returns as a vertical retrace begins (one already in progress is let to end first).
 void WaitRetrace() {
   uint16_t reads = kRetraceWaitReads;
   while (InRetrace() && --reads != 0) {
@@ -44,6 +44,8 @@ void WriteDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   PortOut(kDacDataPort, green);
   PortOut(kDacDataPort, blue);
 }
+
+}  // namespace
 
 void SavePalette() {
   for (unsigned i = 0; i < kDacEntries; ++i) {

@@ -1,4 +1,4 @@
-// The system calls behind the DOS services and the fault seam in front of them.
+// The system calls behind the DOS services, over the few a test can make fail.
 #include "platform/posix/host_calls.h"
 
 #include <fcntl.h>
@@ -9,22 +9,9 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/system/system_calls.h"
+
 namespace {
-
-struct PendingFault {
-  int error;
-  uint32_t times;
-};
-PendingFault pendingFaults[static_cast<unsigned>(HostCall::kCount)];
-
-// True (with errno set) when this call is to fail.
-bool FaultFires(HostCall call) {
-  PendingFault& fault = pendingFaults[static_cast<unsigned>(call)];
-  if (fault.times == 0) return false;
-  --fault.times;
-  errno = fault.error;
-  return true;
-}
 
 // The folder every path is confined beneath, when one is set.
 int confinedFd = -1;
@@ -103,69 +90,51 @@ bool HostConfineBeneath(const char* folder) {
   return true;
 }
 
-void InjectHostFault(HostCall call, int error, uint32_t times) {
-  pendingFaults[static_cast<unsigned>(call)] = PendingFault{error, times};
-}
-
-void ClearHostFaults() {
-  for (PendingFault& fault : pendingFaults) fault = PendingFault{0, 0};
-}
-
 int HostOpen(const char* path, int flags, mode_t mode) {
-  if (FaultFires(HostCall::kOpen)) return -1;
   int fd;
   if (confinedFd >= 0)
     return AtParent(path, [&](int parent, const char* leaf) {
       int opened;
-      do opened = openat(parent, leaf, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+      do opened = SystemOpenAt(parent, leaf, flags | O_NOFOLLOW | O_CLOEXEC, mode);
       while (opened < 0 && errno == EINTR);
       return opened;
     });
-  do fd = open(path, flags | O_CLOEXEC, mode);
+  do fd = SystemOpenAt(AT_FDCWD, path, flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
 
 ssize_t HostRead(int fd, void* buffer, size_t size) {
-  if (FaultFires(HostCall::kRead)) return -1;
   ssize_t n;
-  do n = read(fd, buffer, size);
+  do n = SystemRead(fd, buffer, size);
   while (n < 0 && errno == EINTR);
   return n;
 }
 
 ssize_t HostWrite(int fd, const void* buffer, size_t size) {
-  if (FaultFires(HostCall::kWrite)) return -1;
   ssize_t n;
-  do n = write(fd, buffer, size);
+  do n = SystemWrite(fd, buffer, size);
   while (n < 0 && errno == EINTR);
   return n;
 }
 
 ssize_t HostCopyRange(int from, int to, size_t size) {
-  if (FaultFires(HostCall::kRead) || FaultFires(HostCall::kWrite)) return -1;
   ssize_t n;
-  do n = copy_file_range(from, nullptr, to, nullptr, size, 0);
+  do n = SystemCopyRange(from, to, size);
   while (n < 0 && errno == EINTR);
   return n;
 }
 
 int HostClose(int fd) {
-  if (FaultFires(HostCall::kClose)) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return close(fd);
+  return SystemClose(fd);
 }
 
 int HostMakeDirectory(const char* path, mode_t mode) {
-  if (FaultFires(HostCall::kMakeDirectory)) return -1;
   if (confinedFd >= 0)
-    return AtParent(path,
-                    [&](int parent, const char* leaf) { return mkdirat(parent, leaf, mode); });
-  return mkdir(path, mode);
+    return AtParent(path, [&](int parent, const char* leaf) {
+      return SystemMakeDirectoryAt(parent, leaf, mode);
+    });
+  return SystemMakeDirectoryAt(AT_FDCWD, path, mode);
 }
 
 int HostCreateFile(const char* path, mode_t mode) {

@@ -1,25 +1,15 @@
-// The system calls behind the DOS services, with a seam for faults that a test cannot
-// arrange on a real file system (an I/O error, for instance).
+// The system calls behind the DOS services: restarted after signals, and confined beneath a
+// folder when one is set.
 #pragma once
 
 #include <sys/types.h>
-
-#include <cstdint>
-
-enum class HostCall : uint8_t { kOpen, kRead, kWrite, kClose, kMakeDirectory, kCount };
-
-// The next `times` calls of that kind fail with `error` in errno (a close still releases
-// its handle). Meant for tests; nothing in the program calls it.
-void InjectHostFault(HostCall call, int error, uint32_t times = 1);
-void ClearHostFaults();
 
 // The calls themselves: -1 with errno on failure, like the system's. Reads and writes are
 // restarted when a signal interrupts them before any byte moved.
 int HostOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t HostRead(int fd, void* buffer, size_t size);
 ssize_t HostWrite(int fd, const void* buffer, size_t size);
-// copy_file_range from one file's position to the other's. A copy reads and writes, so a
-// fault set for reads or writes fires here too.
+// copy_file_range from one file's position to the other's.
 ssize_t HostCopyRange(int from, int to, size_t size);
 int HostClose(int fd);
 int HostMakeDirectory(const char* path, mode_t mode);

@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/testing/test_backend_state.h"
 #include "platform/testing/test_machine.h"
+#include "platform/testing/test_system_calls.h"
 
 TestBackendState TheTestBackend;
 
@@ -53,6 +54,7 @@ void TestMachineReset() {
   // A fresh program: I/O checking on, no failure left over from the last test.
   SetIoChecking(true);
   TakeIoError();
+  TestRecordWritesTo("");
 }
 
 void TestPushKey(uint8_t ascii, uint8_t scan) {

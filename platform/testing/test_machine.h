@@ -8,7 +8,8 @@
 
 #include "platform/pc/machine.h"
 
-// Power-on state: ResetPc, clock at 0, no keys, no idle hook, checking on, retrace present.
+// Power-on state: ResetPc, clock at 0, no keys, no idle hook, checking on, retrace present,
+// no writes recorded.
 void TestMachineReset();
 
 // Keys land in the BIOS type-ahead buffer as a keyboard would put them there.
@@ -42,8 +43,8 @@ void TestSetOwnExecutablePath(const std::string& dosPath);
 // the standard output, with the machine as the child left it (screen, DAC, keyboard). A body
 // that returns normally counts as exit code 0.
 struct ChildResult {
-  int exitCode;            // -1 when killed by a signal
-  int signal;              // the signal, or 0
+  int exitCode;  // -1 when killed by a signal
+  int signal;    // the signal, or 0
   std::string standardOutput;
   PcMachine finalMachine;  // as at EndProgram (or at the body's return)
   uint64_t finalClockNs;

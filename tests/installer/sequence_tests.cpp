@@ -1,8 +1,9 @@
-// The installer sequence on the test backend, where a test can reach what a terminal hides:
-// the destination text the prompt edits again after a failed creation.
+// The installer sequence on the test backend, where a test can look at the screen while the
+// prompt edits the destination again after a failed creation.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,10 @@
 namespace {
 
 ReleaseBlock release;
+
+// The destination field starts at column 37 of row 8; cells are counted row by row from it.
+constexpr unsigned kFieldStart = (8 - 1) * 80 + (37 - 1);
+constexpr unsigned kShownCells = kLongestDestinationText + 10;
 
 // A current directory so deep that its expansion cannot be shown whole in the field again.
 TEST(InstallerSequence, ALongExpandedDestinationIsCutSoTheFieldStaysOnItsRow) {
@@ -41,9 +46,13 @@ TEST(InstallerSequence, ALongExpandedDestinationIsCutSoTheFieldStaysOnItsRow) {
       TestPushText("NOPE\\NEW");
       TestPushKey(kKeyEnter);
     } else if (waits == 2) {
-      // This runs in the child: say what the field holds on its standard output.
-      std::printf("length %d cursor %d,%d\n", DestinationPath.length, ThePc.screen.cursorColumn,
-                  ThePc.screen.cursorRow);
+      // This runs in the child: say what the field shows on its standard output, the text
+      // from the field's start on (it runs on past the field's end and row).
+      std::string shown;
+      for (unsigned i = 0; i < kShownCells; ++i)
+        shown += char(ThePc.screen.cells[(kFieldStart + i) * 2]);
+      std::printf("cursor %d,%d %s\n", ThePc.screen.cursorColumn, ThePc.screen.cursorRow,
+                  shown.c_str());
       std::fflush(stdout);
       TestPushKey(kKeyEsc);
     }
@@ -51,12 +60,18 @@ TEST(InstallerSequence, ALongExpandedDestinationIsCutSoTheFieldStaysOnItsRow) {
   ChildResult result = RunInChild([] { RunInstallerSequence(); });
   ASSERT_EQ(result.exitCode, 0) << result.standardOutput;
 
-  int length = 0, column = 0, row = 0;
-  ASSERT_EQ(
-      std::sscanf(result.standardOutput.c_str(), "length %d cursor %d,%d", &length, &column, &row),
-      3)
+  int column = 0, row = 0, textAt = 0;
+  ASSERT_EQ(std::sscanf(result.standardOutput.c_str(), "cursor %d,%d %n", &column, &row, &textAt),
+            2)
       << result.standardOutput;
-  EXPECT_EQ(length, kLongestDestinationText);
+  const std::string shown = result.standardOutput.substr(textAt, kShownCells);
+  // The expansion, as DOS names it, is longer than the field may show again; it shows cut.
+  std::string expanded = "C:";
+  for (char c : "/" + deep + "/NOPE/NEW") expanded += c == '/' ? '\\' : char(std::toupper(c));
+  ASSERT_GT(expanded.size(), size_t{kLongestDestinationText});
+  EXPECT_EQ(shown.substr(0, kLongestDestinationText), expanded.substr(0, kLongestDestinationText));
+  EXPECT_NE(shown.substr(0, kLongestDestinationText + 1),
+            expanded.substr(0, kLongestDestinationText + 1));
   // A longer text would wrap the editor's column arithmetic and put the cursor on the art.
   EXPECT_FALSE(row == 8 && column < 37) << "cursor at " << column << "," << row;
 }

@@ -1,15 +1,19 @@
 // Package separation and the index check on the test drive: the blocks of the copy, the
 // temporary package's bytes, and how empty, short and truncated packages end the program.
+// The blocks show in the writes that reach the temporary package.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "installer/release_block.h"
 #include "package/separation.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
+#include "platform/testing/test_system_calls.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_drive.h"
 
@@ -40,40 +44,57 @@ class SeparationTest : public ::testing::Test {
     TestSetOwnExecutablePath("C:\\INSTALL.EXE");
   }
 
+  // SeparatePackage, with the size of each write that reaches the temporary package. A
+  // second handle open on a file keeps the host from buffering its writes (each handle would
+  // miss what the other holds back), so every DOS write of a block is one host write; a
+  // block of no bytes writes nothing.
+  std::vector<size_t> SeparateAndTellBlocks() {
+    if (!drive_.Exists("TEMPINST.TRV")) drive_.WriteFile("TEMPINST.TRV", "");
+    RecordFile held;
+    OpenRecordFile(held, Lit("TEMPINST.TRV"), 1);
+    TestRecordWritesTo(drive_.HostPath("TEMPINST.TRV"));
+    SeparatePackage(kStubBytes);
+    std::vector<size_t> blocks = TestRecordedWrites();
+    TestRecordWritesTo("");
+    CloseRecordFile(held);
+    return blocks;
+  }
+
   TempDrive drive_;
   ReleaseBlock release_;
 };
+
+std::vector<size_t> Blocks(size_t fullBlocks, size_t lastBlock) {
+  std::vector<size_t> blocks(fullBlocks, 2048);
+  if (lastBlock != 0) blocks.push_back(lastBlock);
+  return blocks;
+}
 
 TEST_F(SeparationTest, CopiesThisBuildsPackageIn23Blocks) {
   const std::string package = PackageBytes(ThisBuildsTable());
   ASSERT_EQ(package.size(), 45283u);
   WriteInstaller(package);
 
-  SeparatePackage(kStubBytes);
+  EXPECT_EQ(SeparateAndTellBlocks(), Blocks(22, 227));
 
   EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);
-  EXPECT_EQ(LastSeparation.passes, 23);  // 22 x 2048 + 227
-  EXPECT_EQ(LastSeparation.lastChunk, 227);
 }
 
 TEST_F(SeparationTest, BlocksFollowThePackageSize) {
   struct Case {
     int32_t packageBytes;
-    int32_t passes;
-    int32_t lastChunk;
+    std::vector<size_t> blocks;
   };
-  const Case cases[] = {{0, 1, 0},       {1, 1, 1},    {2047, 1, 2047},
-                        {2048, 1, 2048}, {2049, 2, 1}, {4096, 2, 2048}};
+  const Case cases[] = {{0, {}},        {1, {1}},          {2047, {2047}},
+                        {2048, {2048}}, {2049, {2048, 1}}, {4096, {2048, 2048}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.packageBytes);
     const std::string package = PackageBytes({{"DATA.BIN", c.packageBytes}}, 7);
     WriteInstaller(package);
 
-    SeparatePackage(kStubBytes);
+    EXPECT_EQ(SeparateAndTellBlocks(), c.blocks);
 
     EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);
-    EXPECT_EQ(LastSeparation.passes, c.passes);
-    EXPECT_EQ(LastSeparation.lastChunk, c.lastChunk);
   }
 }
 

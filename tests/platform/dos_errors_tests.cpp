@@ -17,8 +17,8 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
-#include "platform/posix/host_calls.h"
 #include "platform/process.h"
+#include "platform/testing/test_system_calls.h"
 #include "platform/testing/test_machine.h"
 #include "tests/support/temp_drive.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/io_check.h"
-#include "platform/posix/host_calls.h"
+#include "platform/testing/test_system_calls.h"
 #include "platform/testing/test_machine.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_drive.h"

@@ -18,9 +18,6 @@ using Rgb = std::array<uint8_t, 3>;
 Rgb DacEntry(unsigned i) {
   return {ThePc.dac.rgb[i][0], ThePc.dac.rgb[i][1], ThePc.dac.rgb[i][2]};
 }
-Rgb SavedEntry(unsigned i) {
-  return {SavedPalette[3 * i], SavedPalette[3 * i + 1], SavedPalette[3 * i + 2]};
-}
 void SetDacEntry(unsigned i, Rgb rgb) {
   for (unsigned c = 0; c < 3; ++c) ThePc.dac.rgb[i][c] = rgb[c];
 }
@@ -70,15 +67,19 @@ class PaletteFader : public ::testing::Test {
     TestAdvanceClock(100 * kFrameNs + kFrameNs / 2);
   }
 
+  Rgb OriginalEntry(unsigned i) const { return {original[i][0], original[i][1], original[i][2]}; }
+
   uint8_t original[256][3];
 };
 
-TEST_F(PaletteFader, SavePaletteCopiesAllEntriesWithoutWaiting) {
-  std::memset(SavedPalette, 0xFF, sizeof SavedPalette);
+// What SavePalette kept shows in what a fade in from black brings back.
+TEST_F(PaletteFader, SavePaletteKeepsAllEntriesWithoutWaiting) {
   uint64_t start = TestClockNs();
   SavePalette();
-  EXPECT_EQ(std::memcmp(SavedPalette, original, sizeof original), 0);
   EXPECT_EQ(Frame(), start / kFrameNs);
+  std::memset(ThePc.dac.rgb, 0, sizeof ThePc.dac.rgb);
+  FadeIn();
+  EXPECT_EQ(std::memcmp(ThePc.dac.rgb, original, sizeof original), 0);
 }
 
 TEST_F(PaletteFader, FadeOutBlacksAllButEntryZeroAndFadeInRestores) {
@@ -87,10 +88,7 @@ TEST_F(PaletteFader, FadeOutBlacksAllButEntryZeroAndFadeInRestores) {
   EXPECT_EQ(DacEntry(0), (Rgb{5, 0, 63}));
   for (unsigned i = 1; i < 256; ++i) ASSERT_EQ(DacEntry(i), (Rgb{0, 0, 0})) << "entry " << i;
   FadeIn();
-  for (unsigned i = 0; i < 256; ++i) {
-    ASSERT_EQ(DacEntry(i), SavedEntry(i)) << "entry " << i;
-    ASSERT_EQ(std::memcmp(ThePc.dac.rgb[i], original[i], 3), 0) << "entry " << i;
-  }
+  for (unsigned i = 0; i < 256; ++i) ASSERT_EQ(DacEntry(i), OriginalEntry(i)) << "entry " << i;
 }
 
 TEST_F(PaletteFader, EachFadeTakesExactly64Frames) {
@@ -154,20 +152,34 @@ TEST_F(PaletteFader, FadeInNeverLowersAComponent) {
   SetDacEntry(21, {0, 63, 0});
   FadeIn();
   EXPECT_EQ(DacEntry(20), (Rgb{63, 63, 63}));
-  EXPECT_EQ(DacEntry(21), (Rgb{SavedEntry(21)[0], 63, SavedEntry(21)[2]}));
+  EXPECT_EQ(DacEntry(21), (Rgb{OriginalEntry(21)[0], 63, OriginalEntry(21)[2]}));
 }
 
-TEST_F(PaletteFader, WaitRetraceDuringARetraceReturnsAtTheNextOne) {
+// A fade's first step waits for the next retrace to begin: one in progress does not count.
+TEST_F(PaletteFader, AFadeBegunDuringARetraceStartsAtTheNextOne) {
+  SavePalette();
   TestAdvanceClock(kFrameNs / 2 + kRetraceNs / 2);  // now inside frame 101's retrace
   ASSERT_TRUE(InVerticalRetrace(TestClockNs()));
-  WaitRetrace();
-  EXPECT_EQ(Frame(), 102u);
+  uint64_t firstStepFrame = 0;
+  TestSetIdleHook([&] {
+    if (firstStepFrame == 0 && DacEntry(10) != OriginalEntry(10)) firstStepFrame = Frame();
+  });
+  FadeOut();
+  TestSetIdleHook(nullptr);
+  EXPECT_EQ(firstStepFrame, 102u);
+  EXPECT_EQ(Frame(), 101u + 64);
   EXPECT_TRUE(InVerticalRetrace(TestClockNs()));
 }
 
-TEST_F(PaletteFader, WaitRetraceOutsideARetraceReturnsAtTheNextOne) {
-  WaitRetrace();
-  EXPECT_EQ(Frame(), 101u);
+TEST_F(PaletteFader, AFadeBegunOutsideARetraceStartsAtTheNextOne) {
+  SavePalette();
+  uint64_t firstStepFrame = 0;
+  TestSetIdleHook([&] {
+    if (firstStepFrame == 0 && DacEntry(10) != OriginalEntry(10)) firstStepFrame = Frame();
+  });
+  FadeOut();
+  TestSetIdleHook(nullptr);
+  EXPECT_EQ(firstStepFrame, 101u);
   EXPECT_TRUE(InVerticalRetrace(TestClockNs()));
 }
 

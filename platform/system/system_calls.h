@@ -1,0 +1,15 @@
+// The few system calls beneath the DOS services on the host that a test needs to see fail.
+// The programs link the host's own calls; the test backend links versions that fail on
+// request (platform/testing/test_system_calls.h).
+#pragma once
+
+#include <sys/types.h>
+
+// As openat, read, write, copy_file_range (from each file's own position), close and mkdirat:
+// -1 with errno on failure; no call is restarted here.
+int SystemOpenAt(int directory, const char* path, int flags, mode_t mode);
+ssize_t SystemRead(int fd, void* buffer, size_t size);
+ssize_t SystemWrite(int fd, const void* buffer, size_t size);
+ssize_t SystemCopyRange(int from, int to, size_t size);
+int SystemClose(int fd);
+int SystemMakeDirectoryAt(int directory, const char* path, mode_t mode);
