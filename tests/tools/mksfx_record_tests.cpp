@@ -260,6 +260,16 @@ TEST_F(MksfxRecordDemoTest, TheDocumentationsRecordingIsCurrent) {
   EXPECT_TRUE(committed == folder_->Read("DEMO.GIF"))
       << "docs/images/demo-install.gif is out of date: cmake --build build --target "
          "demo_recording";
+  // The README and docs/recording.md give its length and size.
+  std::string bytes = std::to_string(committed.size());
+  for (size_t at = bytes.size(); at > 3; at -= 3) bytes.insert(at - 3, ",");
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f s", ReportedSeconds(run_->standardOutput));
+  for (const char* document : {"/../../README.md", "/../recording.md"}) {
+    const std::string text = TempFolder::ReadFileBytes(std::string(DOCS_IMAGES) + document);
+    EXPECT_THAT(text, HasSubstr(bytes + " bytes")) << document;
+    EXPECT_THAT(text, HasSubstr(seconds)) << document;
+  }
 }
 
 // Esc at the prompt: the picture fades in, the prompt stands a second, the picture fades
