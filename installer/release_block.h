@@ -32,13 +32,13 @@ struct FileEntry {
 struct ReleaseBlock {
   // Header, read by builders (and only partly by the stub).
   uint8_t signature[16];
-  uint32_t layout;            // kReleaseBlockLayout
-  int32_t tableCapacity;      // rows in table[]
-  int32_t stubImageSize;      // package offset within the installer file
-  int32_t blockOffset;        // where this block lies in the stub's file
-  int32_t entryCount;         // N, the rows of table[] in use
-  double barStep;             // progress-bar cells per entry (its whole part is used)
-  FixedText<79> viewerName;   // started from the destination at the end
+  uint32_t layout;           // kReleaseBlockLayout
+  int32_t tableCapacity;     // rows in table[]
+  int32_t stubImageSize;     // package offset within the installer file
+  int32_t blockOffset;       // where this block lies in the stub's file
+  int32_t entryCount;        // N, the rows of table[] in use
+  double barStep;            // progress-bar cells per entry (its whole part is used)
+  FixedText<79> viewerName;  // started from the destination at the end
   // SHA-256 digests of the installer's regions, written by the builder so that a reader can
   // tell which one changed; hashed with all five zeroed. Unused here.
   uint8_t packageDigest[32];  // the package
@@ -58,6 +58,8 @@ struct ReleaseBlock {
 
 // The separated package, created in the directory current at start.
 constexpr char kTempPackageName[] = "TEMPINST.TRV";
+// The word decoder's scratch file, created in the directory being unpacked.
+constexpr char kWordScratchName[] = "TEMPUNP.TMP";
 
 // The block of this stub. It lives in its own translation unit so that the compiler never
 // folds its values into code: the stub reads the bytes that a builder patched.

@@ -35,6 +35,15 @@ bool IsWordEncoded(TextView name) {
   return name.length > 0 && name.chars[name.length - 1] == '_';
 }
 
+// The names the installer itself creates while it unpacks: an entry of that name would
+// overwrite the package being read or the decoder's work.
+bool IsScratchName(TextView name) {
+  static constexpr const char* kScratchNames[] = {kTempPackageName, kWordScratchName};
+  for (const char* scratch : kScratchNames)
+    if (Spells(name.chars, name.length, scratch)) return true;
+  return false;
+}
+
 }  // namespace
 
 NameCheck CheckEntryName(TextView name) {
@@ -68,6 +77,7 @@ TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t
     if (entry.kind != kFileEntry && entry.kind != kDirectoryEntry)
       return {TableFault::kKind, number};
     if (CheckEntryName(entry.name).fault != NameFault::kNone) return {TableFault::kName, number};
+    if (IsScratchName(entry.name)) return {TableFault::kScratchName, number};
     // The stub reads the package sequentially; an offset that disagrees means the sizes
     // were moved about.
     if (entry.packageOffset != offset) return {TableFault::kPackageOffset, number};
@@ -82,4 +92,20 @@ TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t
   }
   if (offset != packageLength) return {TableFault::kPackageLength, 0};
   return {TableFault::kNone, 0};
+}
+
+bool ViewerInDestination(const FileEntry* table, int32_t entryCount, TextView viewer) {
+  if (viewer.length < 2 || viewer.chars[0] != '\\') return false;
+  for (int32_t i = 0; i < entryCount && table[i].kind != kDirectoryEntry; ++i) {
+    const TextView name = table[i].name;
+    if (name.length + 1 != viewer.length) continue;
+    bool same = true;
+    for (uint8_t k = 0; k < name.length && same; ++k) {
+      const bool last = k + 1 == name.length;
+      const uint8_t installed = last && IsWordEncoded(name) ? 'C' : name.chars[k];
+      same = viewer.chars[k + 1] == installed;
+    }
+    if (same) return true;
+  }
+  return false;
 }

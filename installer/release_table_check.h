@@ -35,6 +35,7 @@ enum class TableFault : uint8_t {
   kEntryCount,     // below 0 or above the capacity
   kKind,           // neither a file nor a directory entry
   kName,           // CheckEntryName refuses it
+  kScratchName,    // the name of one of the installer's own scratch files
   kPackageOffset,  // not the sum of the earlier file entries' sizes
   kDirectorySize,  // a directory entry whose size is not 0
   kNegativeSize,
@@ -47,6 +48,12 @@ struct TableCheck {
   TableFault fault;
   int32_t entry;  // the entry at fault, from 1; 0 for the table as a whole
 };
+
+// Whether viewer, which the installer starts from the destination at the end, is "\\" and the
+// name a file entry installs as (a word-encoded one's last "_" read as "C"), of an entry
+// placed directly in the destination, that is before any directory entry: so it names no
+// program outside the destination. The first entryCount rows must have passed the check below.
+bool ViewerInDestination(const FileEntry* table, int32_t entryCount, TextView viewer);
 
 // Whether the first entryCount rows of table (which holds capacity rows) describe a package
 // of packageLength bytes exactly and name only plain entries: the first fault, in table order.

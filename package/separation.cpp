@@ -44,10 +44,12 @@ void CheckIndex() {
   int32_t length = RecordCount(file);
   if (length == 0) EndProgram(0);
   // Unpacking would pad a short package with byte 26 and report success, and would write
-  // wherever the table's names lead: a damaged table stops here, as a truncated package.
+  // wherever the table's names lead, and the viewer could name any program: a damaged table
+  // stops here, as a truncated package.
   const ReleaseBlock& release = *ActiveRelease;
   if (CheckReleaseTable(release.table, release.entryCount, kTableCapacity, length).fault !=
-      TableFault::kNone)
+          TableFault::kNone ||
+      !ViewerInDestination(release.table, release.entryCount, release.viewerName))
     RunError(kShortRead, CallSite::Here());
   uint8_t indexHeader[2];
   ReadRecords(file, &indexHeader[0], 1);

@@ -1,13 +1,13 @@
 // The word decoder: one stored word per real byte, decoded block by block.
 #include "package/word_decoder.h"
 
+#include "installer/release_block.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 
 namespace {
 
 constexpr uint16_t kBlockWords = 2048;
-constexpr char kScratchName[] = "TEMPUNP.TMP";
 
 // The decoder's two fixed buffers. They are static because the installer's whole stack is
 // 8 KB and these alone take 6 KB.
@@ -27,8 +27,8 @@ void DecodeWordFile(TextView sourceName, TextView outputName) {
   RecordFile source;
   OpenRecordFile(source, sourceName, 2);
   RecordFile scratch;
-  CreateRecordFile(scratch, Lit(kScratchName), 1);
-  ClaimScratchFile(Lit(kScratchName));
+  CreateRecordFile(scratch, Lit(kWordScratchName), 1);
+  ClaimScratchFile(Lit(kWordScratchName));
   do {
     uint16_t n = ReadRecordsCounted(source, wordBlock, kBlockWords);
     for (uint16_t k = 0; k < n; ++k) {
@@ -43,7 +43,7 @@ void DecodeWordFile(TextView sourceName, TextView outputName) {
   // A rename never replaces a file, so an output left by an earlier installation goes
   // first; installing twice into one directory then works as it does for plain entries.
   if (FindEntry(outputName) == 0) EraseFile(outputName);
-  ChangeFileName(Lit(kScratchName), outputName);
-  ReleaseScratchFile(Lit(kScratchName));  // it is the output now
+  ChangeFileName(Lit(kWordScratchName), outputName);
+  ReleaseScratchFile(Lit(kWordScratchName));  // it is the output now
   EraseFile(sourceName);
 }

@@ -35,7 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kScratchPattern[] = ".mksfx-XXXXXX";  // no 8.3 name starts with a dot
-constexpr char kWordDecoderScratch[] = "TEMPUNP.TMP";
 
 // Event records from the child: a type, the entry number, the display line.
 enum EventType : uint8_t {
@@ -124,7 +123,7 @@ Result<std::map<std::string, std::set<std::string>>> NamesWritten(const BlockCon
     names[current].insert(name.value());
     if (IsWordEncoded(name.value())) {
       names[current].insert(InstalledName(name.value()));
-      names[current].insert(kWordDecoderScratch);
+      names[current].insert(kWordScratchName);
     }
   }
   return names;

@@ -62,6 +62,9 @@ void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
     case TableFault::kName:
       if (!namesApart) problems.push_back(where + "the name " + DosName(e.name).error());
       break;
+    case TableFault::kScratchName:
+      if (!namesApart) problems.push_back(where + "the installer uses that name itself");
+      break;
     case TableFault::kPackageOffset:
       problems.push_back(where + "package offset " + std::to_string(e.packageOffset) +
                          ", but the entries before it take " +

@@ -1,12 +1,15 @@
 // The rules, each with a message that names the entry or the field.
 #include "tools/release_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
 #include "installer/release_block.h"
+#include "installer/release_table_check.h"
 #include "tools/cp437.h"
 #include "tools/installer_build.h"
 #include "tools/installer_file.h"
@@ -14,7 +17,7 @@
 namespace {
 
 // Names the installer itself uses while it unpacks.
-constexpr const char* kReservedNames[] = {kTempPackageName, "TEMPUNP.TMP"};
+constexpr const char* kReservedNames[] = {kTempPackageName, kWordScratchName};
 
 // A text in a message, with nothing in it that could act on the terminal.
 std::string Quoted(const std::string& text) {
@@ -65,11 +68,19 @@ Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
 }
 
 bool ViewerInDestination(const std::string& viewer, const std::vector<RuleEntry>& entries) {
-  for (const RuleEntry& e : entries) {
-    if (e.kind == kDirectoryEntry) break;  // later files land in that directory
-    if (viewer == "\\" + InstalledName(e.name)) return true;
+  // The rows as the stub holds them, for the stub's own rule.
+  std::vector<FileEntry> rows(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& name = entries[i].name;
+    rows[i].name.length = static_cast<uint8_t>(std::min<size_t>(name.size(), 79));
+    std::memcpy(rows[i].name.chars, name.data(), rows[i].name.length);
+    rows[i].kind = entries[i].kind;
   }
-  return false;
+  FixedText<79> text{};
+  text.length = static_cast<uint8_t>(std::min<size_t>(viewer.size(), 79));
+  std::memcpy(text.chars, viewer.data(), text.length);
+  return viewer.size() <= 79 &&
+         ::ViewerInDestination(rows.data(), static_cast<int32_t>(rows.size()), text);
 }
 
 Status CheckBarStep(double step, size_t entries) {

@@ -115,6 +115,10 @@ TEST_F(ReleaseTableCheckTest, EachDamageIsFoundAtItsEntry) {
       {"a name leaving the destination", [](ReleaseBlock& b) { Rename(b, 1, "..\\X"); },
        TableFault::kName, 1},
       {"a directory named ..", [](ReleaseBlock& b) { Rename(b, 2, ".."); }, TableFault::kName, 2},
+      {"a file named as the scratch package", [](ReleaseBlock& b) { Rename(b, 1, "TEMPINST.TRV"); },
+       TableFault::kScratchName, 1},
+      {"a file named as the decoder's scratch file",
+       [](ReleaseBlock& b) { Rename(b, 4, "TEMPUNP.TMP"); }, TableFault::kScratchName, 4},
       {"a negative size, the total kept",
        [](ReleaseBlock& b) {
          b.table[0].size = -2;

@@ -149,13 +149,16 @@ TEST_F(SeparationTest, AnEmptyPackageEndsSilentlyAndStays) {
 
 // Which temporary packages the check lets through to unpacking, and which end the program.
 TEST_F(SeparationTest, IndexCheckMeasuresThePackageAgainstTheTable) {
+  const TestEntry viewer = {"TRV-INFO.EXE", 0};  // the viewer every block here names
   const std::vector<TestEntry> withDirectory = {
-      {"-TORVEN-.---", 15}, {"SUB", 0, kDirectoryEntry}, {"FILE_ID.DIZ", 559}};
+      {"TRV-INFO.EXE", 15}, {"SUB", 0, kDirectoryEntry}, {"FILE_ID.DIZ", 559}};
+  const TestEntry directory = {"SUB", 0, kDirectoryEntry};
   struct Case {
     const char* what;
     std::vector<TestEntry> table;
     size_t packageBytes;
     int exitCode;
+    const char* viewerName = "\\TRV-INFO.EXE";
   };
   const Case cases[] = {
       {"this build's package", ThisBuildsTable(), 45283, kReturnedNormally},
@@ -164,16 +167,36 @@ TEST_F(SeparationTest, IndexCheckMeasuresThePackageAgainstTheTable) {
       {"longer than the table says", ThisBuildsTable(), 45290, 100},
       {"a directory takes no bytes", withDirectory, 574, kReturnedNormally},
       {"a directory entry is not counted as a file", withDirectory, 573, 100},
-      {"one byte, nothing needed", {{"SUB", 0, kDirectoryEntry}}, 1, 100},
-      {"two bytes, none described", {{"SUB", 0, kDirectoryEntry}}, 2, 100},
-      {"two bytes, two described",
-       {{"SUB", 0, kDirectoryEntry}, {"A.TXT", 2}},
+      {"one byte, nothing needed", {viewer, directory}, 1, 100},
+      {"two bytes, none described", {viewer, directory}, 2, 100},
+      {"two bytes, two described", {viewer, directory, {"A.TXT", 2}}, 2, kReturnedNormally},
+      // The viewer is started from the destination: it must be a file installed there.
+      {"a viewer that leaves the destination", withDirectory, 574, 100, "\\..\\EVIL.EXE"},
+      {"a viewer on another drive", withDirectory, 574, 100, "C:\\TRV-INFO.EXE"},
+      {"a viewer of a device's name", withDirectory, 574, 100, "\\CON"},
+      {"a viewer with no backslash", withDirectory, 574, 100, "TRV-INFO.EXE"},
+      {"a viewer in a directory entry", withDirectory, 574, 100, "\\FILE_ID.DIZ"},
+      {"a viewer in a directory entry by its path", withDirectory, 574, 100, "\\SUB\\FILE_ID.DIZ"},
+      {"a viewer no entry installs", withDirectory, 574, 100, "\\TRV-INFO.EXF"},
+      {"a viewer longer than its entry", withDirectory, 574, 100, "\\TRV-INFO.EXEX"},
+      {"a word-encoded viewer by the name it installs as",
+       {{"TRV-INFO.EX_", 2}},
        2,
-       kReturnedNormally},
+       kReturnedNormally,
+       "\\TRV-INFO.EXC"},
+      {"a word-encoded viewer by its stored name", {{"TRV-INFO.EX_", 2}}, 2, 100, "\\TRV-INFO.EX_"},
+      // An entry of a scratch file's name would overwrite the package being read.
+      {"an entry named as the scratch package", {viewer, {"TEMPINST.TRV", 2}}, 2, 100},
+      {"an entry named as the decoder's scratch file",
+       {viewer, directory, {"TEMPUNP.TMP", 2}},
+       2,
+       100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseTable(c.table);
+    release_.viewerName.length = static_cast<uint8_t>(std::strlen(c.viewerName));
+    std::memcpy(release_.viewerName.chars, c.viewerName, release_.viewerName.length);
     drive_.WriteFile("TEMPINST.TRV", std::string(c.packageBytes, 'p'));
 
     ChildResult result = RunInChild([] {
