@@ -75,7 +75,6 @@ int RunEngineStep(const std::string& step, const std::string& work) {
     SeparatePackage(kBenchStubImageSize);
     return 0;
   }
-  TestPushKey('x');  // for the final any-key wait
   NullUnpackObserver observer;
   Unpack(Lit("C:\\OUT-SFX"), observer);
   return fs::exists(fs::path(work) / kTempPackageName) ? 1 : 0;

@@ -48,16 +48,14 @@ void AskDestination() {
     if (EditDestination(Destination) == kKeyEsc) Abort();
     SetCursorShape(kCursorHidden);
     Destination = ExpandPath(Destination);
-    if (Destination.length > 0 && Destination.At(Destination.length) == '\\')
-      --Destination.length;
+    if (Destination.length > 0 && Destination.At(Destination.length) == '\\') --Destination.length;
     if (FindEntry(Destination) == 0) return;
     SetIoChecking(false);
     MakeDirectory(Destination);
     SetIoChecking(true);
     if (TakeIoError() == 0) return;
     // The field shows the expanded text on the next round.
-    if (Destination.length > kLongestDestinationText)
-      Destination.length = kLongestDestinationText;
+    if (Destination.length > kLongestDestinationText) Destination.length = kLongestDestinationText;
   }
 }
 
@@ -92,6 +90,7 @@ void RunInstallerSequence() {
 
   ProgressDisplay display;
   Unpack(Destination, display);
+  WaitAnyKey();  // the log asks for it: "press any key to exit"
 
   Finish();
 }

@@ -7,7 +7,6 @@
 #include "package/word_decoder.h"
 #include "platform/directories.h"
 #include "platform/files.h"
-#include "screen/wait_any_key.h"
 
 namespace {
 
@@ -63,5 +62,4 @@ void Unpack(TextView destination, UnpackObserver& observer) {
   EraseFile(Lit(kTempPackageName));  // the relative name resolves in the start directory
   ReleaseScratchFile(Lit(kTempPackageName));
   observer.Finished();
-  WaitAnyKey();
 }

@@ -6,5 +6,6 @@
 #include "platform/text.h"
 
 // Returns once every entry is written, the temporary package is erased, the start directory
-// is current again and the user has pressed a key. A failing file operation ends the program.
+// is current again and the observer has been told it finished; it reads no key. A failing file
+// operation ends the program.
 void Unpack(TextView destination, UnpackObserver& observer);

@@ -1,7 +1,6 @@
-// The builder's backend of the emulated PC. Whenever the installer's code waits for a key,
-// Enter is pressed at once (unless a driver gives the keys): the line editor takes the field
-// as it stands, and the waits for "any key" pass. Nothing is presented; the screen is read
-// from ThePc by the tool itself.
+// The builder's backend of the emulated PC. Whenever the installer's code waits or polls for
+// a key, Enter is pressed at once (unless a driver gives the keys): the line editor takes the
+// field as it stands. Nothing is presented; the screen is read from ThePc by the tool itself.
 #include "tools/tool_backend.h"
 
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "installer/release_block.h"
 #include "installer/sequence.h"
@@ -74,6 +75,38 @@ TEST(InstallerSequence, ALongExpandedDestinationIsCutSoTheFieldStaysOnItsRow) {
             expanded.substr(0, kLongestDestinationText + 1));
   // A longer text would wrap the editor's column arithmetic and put the cursor on the art.
   EXPECT_FALSE(row == 8 && column < 37) << "cursor at " << column << "," << row;
+}
+
+// The key that ends the installation is read after unpacking has finished, the temporary
+// package gone and the log asking for it; an extended key is taken whole.
+TEST(InstallerSequence, WaitsForAKeyOnlyOnceUnpackingHasFinished) {
+  TestMachineReset();
+  TempDrive drive;
+  const std::vector<TestEntry> table = {{"A.TXT", 5}};
+  drive.WriteFile("TEMPINST.TRV", PackageBytes(table));
+  release = MakeTestRelease(0, table);
+  ActiveRelease = &release;
+
+  TestPushText("DEST");
+  TestPushKey(kKeyEnter);
+  TestPushKey('x');  // for the release information
+  const std::string asking = "done!  press any key to exit!";
+  TestSetIdleHook([&] {
+    std::string lastLogLine;
+    for (uint8_t column = 47; column < 47 + asking.size(); ++column)
+      lastLogLine += char(CellAt(ThePc.screen, column, 18)[0]);
+    if (lastLogLine != asking) return;
+    std::printf("package %s\n", drive.Exists("TEMPINST.TRV") ? "kept" : "gone");
+    std::fflush(stdout);
+    TestPushExtendedKey(59);  // F1: 0, then its second code
+    TestSetIdleHook(nullptr);
+  });
+  ChildResult result = RunInChild([] { RunInstallerSequence(); });
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput, "package gone\n");
+  EXPECT_EQ(drive.ReadFile("DEST/A.TXT"), PackageBytes(table));
+  EXPECT_FALSE(KeyWaiting(result.finalMachine.keyboard));  // both codes were taken
 }
 
 }  // namespace

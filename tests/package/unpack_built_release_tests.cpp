@@ -93,7 +93,6 @@ TEST(UnpackBuiltReleaseTest, InstallsEveryFileAsItWasPacked) {
   ASSERT_TRUE(ReadBuiltBlock(drive.ReadFile("INSTALL.EXE")));
   ActiveRelease = &builtBlock;
   TestSetOwnExecutablePath("C:\\INSTALL.EXE");
-  TestPushKey('x');
 
   ChildResult result = RunInChild([] {
     SeparatePackage(builtBlock.stubImageSize);

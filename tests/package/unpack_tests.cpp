@@ -103,17 +103,15 @@ class UnpackTest : public ::testing::Test {
   }
   static constexpr size_t kSmallDiskBytes = 64 * 1024;
 
-  // Unpacks into C:\DEST from C:\START, with a key ready for the final wait.
+  // Unpacks into C:\DEST from C:\START.
   void UnpackHere(const char* destination = "C:\\DEST") {
     release.Install(drive, "START/TEMPINST.TRV");
-    TestPushKey('x');
     Unpack(Lit(destination), observer);
   }
 
   // The same in a child process, for runs that end through the run-time error report.
   ChildResult UnpackInChild(const char* destination = "C:\\DEST") {
     release.Install(drive, "START/TEMPINST.TRV");
-    TestPushKey('x');
     return RunInChild([&] { Unpack(Lit(destination), observer); });
   }
 
@@ -153,20 +151,14 @@ TEST_F(UnpackTest, DirectoryEntriesAreMadeDirectlyUnderTheDestination) {
   EXPECT_FALSE(drive.Exists("DEST/A.TXT"));
 }
 
-TEST_F(UnpackTest, WaitsForAKeyOnlyAfterFinished) {
+// Waiting for the user is the sequence's job: a key typed ahead is still there afterwards.
+TEST_F(UnpackTest, ReturnsAfterFinishedWithoutReadingAKey) {
   release.File("A.TXT", "alpha");
-  release.Install(drive, "START/TEMPINST.TRV");
-  size_t eventsWhenWaiting = 0;
-  TestSetIdleHook([&] {
-    eventsWhenWaiting = observer.events.size();
-    TestPushExtendedKey(59);  // F1: 0, then its second code
-    TestSetIdleHook(nullptr);
-  });
-  Unpack(Lit("C:\\DEST"), observer);
+  TestPushKey('x');
+  UnpackHere();
 
-  EXPECT_EQ(eventsWhenWaiting, observer.events.size());
   EXPECT_EQ(observer.events.back(), "Finished");
-  EXPECT_FALSE(KeyReady());  // both codes of the extended key were taken
+  EXPECT_TRUE(KeyReady());
 }
 
 TEST_F(UnpackTest, ThisBuildsTableLandsByteIdenticalWithPlainNames) {
@@ -213,7 +205,6 @@ TEST_F(UnpackTest, ShortPackageIsPaddedWithByte26) {
   release.Entry("C.TXT", 3, kFileEntry);  // no bytes behind it
   release.Install(drive, "START/TEMPINST.TRV");
   drive.WriteFile("START/TEMPINST.TRV", "alphab");  // cut within B.TXT
-  TestPushKey('x');
   Unpack(Lit("C:\\DEST"), observer);
 
   EXPECT_EQ(drive.ReadFile("DEST/A.TXT"), "alpha");
@@ -226,7 +217,6 @@ TEST_F(UnpackTest, EntryOfAnotherKindIsAFileWithAnEmptyLine) {
   release.File("B.TXT", "beta");
   release.Install(drive, "START/TEMPINST.TRV");
   drive.WriteFile("START/TEMPINST.TRV", "xybeta");
-  TestPushKey('x');
   Unpack(Lit("C:\\DEST"), observer);
 
   EXPECT_EQ(observer.events[1], "EntryStarting 1 ");

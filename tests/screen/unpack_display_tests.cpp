@@ -113,7 +113,6 @@ class UnpackDisplayTest : public ::testing::Test {
 
 TEST_F(UnpackDisplayTest, FinalScreenShowsTheFullBarTheLastEntriesAndTheMarkers) {
   ProgressDisplay display;
-  TestPushKey(' ');  // for the wait after Finished
   Unpack(Lit("C:\\DEST"), display);
   ASSERT_EQ(drive.ReadFile("DEST/TRV-INFO.EXE"), std::string(18245, 'g'));
 

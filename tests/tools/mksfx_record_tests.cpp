@@ -267,8 +267,8 @@ TEST_F(MksfxRecordDemoTest, TheDocumentationsRecordingIsCurrent) {
   std::snprintf(seconds, sizeof seconds, "%.2f s", ReportedSeconds(run_->standardOutput));
   for (const char* document : {"/../../README.md", "/../recording.md"}) {
     const std::string text = TempFolder::ReadFileBytes(std::string(DOCS_IMAGES) + document);
-    EXPECT_THAT(text, HasSubstr(bytes + " bytes")) << document;
-    EXPECT_THAT(text, HasSubstr(seconds)) << document;
+    EXPECT_THAT(text, HasSubstr(bytes + " bytes")) << document << ": give the recording's size";
+    EXPECT_THAT(text, HasSubstr(seconds)) << document << ": give the recording's length";
   }
 }
 
