@@ -129,7 +129,8 @@ Result<std::map<std::string, std::set<std::string>>> NamesWritten(const BlockCon
   return names;
 }
 
-// A symbolic link under a name that the engine writes could lead it out of the folder.
+// A symbolic link under a name that the engine writes could lead it out of the folder, and
+// a file with a second hard link would change under its other name too.
 Status RefuseLinks(const fs::path& root,
                    const std::map<std::string, std::set<std::string>>& names) {
   auto scan = [](const fs::path& folder, const std::set<std::string>& written,
@@ -142,9 +143,15 @@ Status RefuseLinks(const fs::path& root,
         return Fail(ShownHostText(entry.path().string()) +
                     " is a symbolic link, and the release writes " + upper +
                     "; extract never follows links out of the folder");
+      std::error_code noCount;
+      if (entry.is_regular_file() && entry.hard_link_count(noCount) > 1)
+        return Fail(ShownHostText(entry.path().string()) +
+                    " has another hard link, and the release writes " + upper +
+                    "; extract never writes through a link");
       if (folders != nullptr && entry.is_directory()) (*folders)[upper] = entry.path();
     }
-    if (error) return Fail("cannot read " + folder.string() + ": " + error.message());
+    if (error)
+      return Fail("cannot read " + ShownHostText(folder.string()) + ": " + error.message());
     return Ok();
   };
   std::map<std::string, fs::path> folders;

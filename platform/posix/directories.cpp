@@ -15,7 +15,7 @@
 void MakeDirectory(TextView path, CallSite at) {
   HostPath directory = ResolveDosPath(path, kHostDirectoryPathLength);
   if (directory.otherDrive) return IoFailed(kPathNotFound, at);
-  if (HostMakeDirectory(directory.path.c_str(), 0755) != 0)
+  if (HostMakeDirectory(HostName(directory), 0755) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
 }
 
@@ -26,14 +26,14 @@ void ChangeDirectory(TextView path, CallSite at) {
     if (path.length == 2) return;  // C: is the default drive already
   }
   HostPath directory = ResolveDosPath(path, kHostDirectoryPathLength);
-  if (HostChangeDirectory(directory.path.c_str()) != 0)
+  if (HostChangeDirectory(HostName(directory)) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
 }
 
 void EnterSubdirectory(TextView name, CallSite at) {
   HostPath directory = ResolveDosPath(name, kHostDirectoryPathLength);
   if (directory.otherDrive) return IoFailed(kPathNotFound, at);
-  if (HostEnterSubdirectory(directory.path.c_str()) != 0)
+  if (HostEnterSubdirectory(HostName(directory)) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kDirectory), at);
 }
 

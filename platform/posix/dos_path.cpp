@@ -49,7 +49,9 @@ bool ResolveAsGiven(const std::string& root, const std::vector<std::string>& par
   for (size_t k = 0; k + 1 < parts.size(); ++k) parent += "/" + parts[k];
   std::string leaf = parts.back();
   struct stat info;
-  if (lstat((parent + "/" + leaf).c_str(), &info) != 0) {
+  // A name in the current directory is looked for there, as the host calls will use it.
+  const std::string probe = result.inCurrent ? leaf : parent + "/" + leaf;
+  if (lstat(probe.c_str(), &info) != 0) {
     if (errno != ENOENT) return false;
     if (stat(HostDirectory(parent).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     std::string match;
@@ -88,14 +90,32 @@ std::string DriveRootOnHost() {
   return canonicalForm;
 }
 
-std::vector<std::string> CurrentComponents() {
+namespace {
+
+// The current directory's components below the drive root; false when it lies outside.
+bool CurrentComponentsInside(std::vector<std::string>& parts) {
+  parts.clear();
   char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return {};
+  if (getcwd(cwd, sizeof cwd) == nullptr) return false;
   std::string here = cwd;
   std::string root = DriveRootOnHost();
-  if (here.compare(0, root.size(), root) != 0) return {};
-  if (here.size() > root.size() && here[root.size()] != '/') return {};
-  return Components(here, root.size(), {});
+  if (here.compare(0, root.size(), root) != 0) return false;
+  if (here.size() > root.size() && here[root.size()] != '/') return false;
+  parts = Components(here, root.size(), {});
+  return true;
+}
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/") == std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> CurrentComponents() {
+  std::vector<std::string> parts;
+  CurrentComponentsInside(parts);
+  return parts;
 }
 
 HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
@@ -111,8 +131,10 @@ HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
     start = 2;
   }
   bool absolute = start < given.size() && IsSeparator(given[start]);
-  std::vector<std::string> parts =
-      Components(given, start, absolute ? std::vector<std::string>{} : CurrentComponents());
+  std::vector<std::string> current;
+  const bool inside = !absolute && CurrentComponentsInside(current);
+  std::vector<std::string> parts = Components(given, start, current);
+  result.inCurrent = start == 0 && inside && IsPlainName(given);
 
   const std::string root = DriveRootOnHost();
   result.isRoot = parts.empty();

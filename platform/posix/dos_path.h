@@ -16,6 +16,7 @@ struct HostPath {
   bool isRoot;         // no components remain: the root of drive C:
   std::string leaf;    // the last component as found on the host (or as given)
   std::string parent;  // host directory holding the last component
+  bool inCurrent;      // a plain name (no drive, separator, "." or "..") in the current directory
 };
 
 // Drive C: is the host's root here, so a directory path carries the host's whole path:

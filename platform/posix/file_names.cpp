@@ -11,7 +11,7 @@ void EraseFile(TextView name, CallSite at) {
   HostPath file = ResolveDosPath(name, kMaxFileNameLength);
   if (file.otherDrive) return IoFailed(kPathNotFound, at);
   if (ErasePresented(file)) return;  // the range's own file stays
-  if (HostErase(file.path.c_str()) != 0)
+  if (HostErase(HostName(file)) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
 }
 
@@ -23,6 +23,6 @@ void ChangeFileName(TextView oldName, TextView newName, CallSite at) {
   if (!to.parentFound) return IoFailed(kPathNotFound, at);
   // The new name matches existing names without case, as DOS would see them.
   if (to.leafFound) return IoFailed(kAccessDenied, at);
-  if (HostRename(from.path.c_str(), to.path.c_str()) != 0)
+  if (HostRename(HostName(from), HostName(to)) != 0)
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, to.parentFound), at);
 }

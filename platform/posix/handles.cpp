@@ -43,9 +43,9 @@ int32_t Open(TextView name, bool create, CallSite at) {
   if (create) ErasePresented(file);
   const int readFlags = IsOwnExecutable(name) ? O_RDONLY : O_RDONLY | O_NOFOLLOW;
   if (create)
-    fd = HostCreateFile(file.path.c_str(), CreationMode(file.leaf));
+    fd = HostCreateFile(HostName(file), CreationMode(file.leaf));
   else if (!OpenPresented(file, fd, base))
-    fd = HostOpen(file.path.c_str(), readFlags);
+    fd = HostOpen(HostName(file), readFlags);
   if (fd < 0) {
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
     return -1;

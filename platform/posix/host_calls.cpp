@@ -81,6 +81,10 @@ int AtParent(const char* path, Call call) {
 
 }  // namespace
 
+const char* HostName(const HostPath& file) {
+  return confinedFd < 0 && file.inCurrent ? file.leaf.c_str() : file.path.c_str();
+}
+
 bool HostConfineBeneath(const char* folder) {
   int fd = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -139,7 +143,19 @@ int HostMakeDirectory(const char* path, mode_t mode) {
 
 int HostCreateFile(const char* path, mode_t mode) {
   constexpr int kCreate = O_RDWR | O_CREAT | O_NOFOLLOW;
-  if (confinedFd >= 0) return HostOpen(path, kCreate | O_TRUNC, mode);
+  if (confinedFd >= 0) {
+    // Truncated only once it is known to be a plain file: a second hard link's other name
+    // may lie outside the folder.
+    int fd = HostOpen(path, kCreate | O_NONBLOCK, mode);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+      return fd;
+    close(fd);
+    errno = ELOOP;
+    return -1;
+  }
   // A new name is made exclusively, so nothing that appears meanwhile is followed. An entry
   // already there is opened without following a link (and without waiting on a pipe), and
   // kept only when it is a regular file with no other name; anything else is removed.

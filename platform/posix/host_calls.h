@@ -4,6 +4,14 @@
 
 #include <sys/types.h>
 
+#include "platform/posix/dos_path.h"
+
+// What the calls below take for a resolved DOS path: a plain name in the current directory
+// alone, which the host then finds from the directory the process is in, so that a link
+// swapped in above it during the run (where the path that led there now leads elsewhere)
+// is never followed; beneath a confining folder, and for any other name, the whole path.
+const char* HostName(const HostPath& file);
+
 // The calls themselves: -1 with errno on failure, like the system's. Reads and writes are
 // restarted when a signal interrupts them before any byte moved.
 int HostOpen(const char* path, int flags, mode_t mode = 0);
@@ -16,7 +24,7 @@ int HostMakeDirectory(const char* path, mode_t mode);
 // A regular file created, or an existing one of its own truncated, for reading and writing:
 // a link or any other entry that is not a plain regular file (a symbolic link, a file with
 // further hard links, a pipe, a device) is never written through; it is removed and a new
-// file takes its place, as archive extractors do. Confined, such an entry is refused.
+// file takes its place, as archive extractors do. Confined, such an entry is refused (ELOOP).
 int HostCreateFile(const char* path, mode_t mode);
 // Changes into a directory below the current one without following a link there: a
 // symbolic link of that name is replaced by a new, empty directory. Confined, it is refused.

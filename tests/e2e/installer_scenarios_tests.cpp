@@ -359,7 +359,9 @@ void VerifyNothingWrittenThroughLinks(const InstallerRun& run) {
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(place, error)) {
       EXPECT_FALSE(entry.is_symlink()) << entry.path();
-      if (entry.is_regular_file()) EXPECT_EQ(entry.hard_link_count(), 1u) << entry.path();
+      if (entry.is_regular_file()) {
+        EXPECT_EQ(entry.hard_link_count(), 1u) << entry.path();
+      }
     }
   }
 }

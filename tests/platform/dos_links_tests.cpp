@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
 #include "tests/platform/dos_fixture.h"
+#include "tests/support/private_mounts.h"
 
 namespace {
 
@@ -123,6 +125,33 @@ TEST_F(DosLinks, EnteringASubdirectoryThatIsAFileOrMissingFails) {
   EnterSubdirectory(Lit("MISSING"));
   EXPECT_EQ(TakeIoError(), kPathNotFound);
   EXPECT_EQ(drive.ReadFile("PLAIN"), "not a directory");
+}
+
+// Once the installer is in a directory, the path that led there may come to lead elsewhere
+// (in a shared folder, someone swaps a link in for a folder above it, or mounts over it): a
+// plain name is still found from the directory the process is in, never by that path.
+TEST_F(DosLinks, APlainNameStaysInTheCurrentDirectoryWhereverItsPathNowLeads) {
+  drive.MakeDirectory("SUB");
+  drive.WriteFile("SUB/OLD.TXT", "old");
+  EnterSubdirectory(Lit("SUB"));
+  ASSERT_EQ(TakeIoError(), kIoOk);
+  {
+    PrivateMounts mounts;  // over the current directory: its path now leads into the mount
+    if (!mounts.SmallFileSystem(drive.HostPath("SUB"), 64 * 1024))
+      GTEST_SKIP() << "no small file system can be mounted here";
+    WriteThroughDos("A.TXT", "a");
+    WriteThroughDos("B.TXT", "b");
+    ChangeFileName(Lit("B.TXT"), Lit("C.TXT"));
+    EraseFile(Lit("OLD.TXT"));
+    MakeDirectory(Lit("NEW"));
+    EXPECT_EQ(TakeIoError(), kIoOk);
+    EXPECT_TRUE(std::filesystem::is_empty(drive.HostPath("SUB")));  // nothing reached the mount
+  }
+  EXPECT_EQ(drive.ReadFile("SUB/A.TXT"), "a");
+  EXPECT_EQ(drive.ReadFile("SUB/C.TXT"), "b");
+  EXPECT_FALSE(drive.Exists("SUB/B.TXT"));
+  EXPECT_FALSE(drive.Exists("SUB/OLD.TXT"));
+  EXPECT_TRUE(drive.Exists("SUB/NEW"));
 }
 
 }  // namespace

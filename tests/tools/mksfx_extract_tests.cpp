@@ -221,13 +221,16 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
                          DirectoryItem("SUB"), FileItem("IN.TXT", "inner bytes")});
   ASSERT_EQ(BuildRelease(release).exitCode, 0);
   struct Case {
-    const char* link;     // the name planted in the folder
-    const char* target;   // where it points, outside the folder
-    bool targetIsFolder;  // a folder the release's directory entry would lead into
+    const char* link;       // the name planted in the folder
+    const char* target;     // where it points, outside the folder
+    bool targetIsFolder;    // a folder the release's directory entry would lead into
+    bool hardLink = false;  // a second name of the target rather than a symbolic link
   };
-  const Case cases[] = {{"LATE.TXT", "victim.txt", false}, {"SUB", "victim-folder", true}};
+  const Case cases[] = {{"LATE.TXT", "victim.txt", false},
+                        {"SUB", "victim-folder", true},
+                        {"LATE.TXT", "victim.txt", false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.link);
+    SCOPED_TRACE(std::string(c.link) + (c.hardLink ? " (a hard link)" : ""));
     TempFolder work;
     if (c.targetIsFolder)
       fs::create_directories(work.Path(c.target));
@@ -241,7 +244,10 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
         for (const auto& entry : fs::directory_iterator(work.Path("OUT")))
           if (entry.path().filename().string().rfind(".mksfx-", 0) == 0) {
             std::error_code error;
-            fs::create_symlink(work.Path(c.target), work.Path("OUT") / c.link, error);
+            if (c.hardLink)
+              fs::create_hard_link(work.Path(c.target), work.Path("OUT") / c.link, error);
+            else
+              fs::create_symlink(work.Path(c.target), work.Path("OUT") / c.link, error);
             planted = !error;
             return;
           }
@@ -261,7 +267,10 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
       EXPECT_TRUE(work.List(c.target).empty());
     else
       EXPECT_EQ(work.Read(c.target), "precious");
-    EXPECT_TRUE(fs::is_symlink(work.Path("OUT") / c.link));  // left as it was found
+    if (c.hardLink)
+      EXPECT_EQ(fs::hard_link_count(work.Path(c.target)), 2u);  // left as it was found
+    else
+      EXPECT_TRUE(fs::is_symlink(work.Path("OUT") / c.link));
   }
 }
 
