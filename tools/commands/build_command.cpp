@@ -55,6 +55,8 @@ Status Build(BuildOptions& o) {
   o.folder.stubKind = KindOfStubFile(o.request.stub);
   auto manifest = ManifestFromFolder(o.folder);
   if (!manifest.ok()) return manifest.failure();
+  // The folder was read without following links; so are the files when they are packed.
+  o.request.followLinks = o.folder.dereference;
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);
 }
 
