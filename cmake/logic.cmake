@@ -11,8 +11,8 @@ set(SFX_LOGIC_SOURCES_package
     package/unpack.cpp package/word_decoder.cpp)
 set(SFX_LOGIC_SOURCES_screen
     screen/bar_step.cpp screen/display_text.cpp screen/exit_key_set.cpp screen/line_editor.cpp
-    screen/palette_fader.cpp screen/progress_display.cpp screen/screen_place.cpp
-    screen/status_panel.cpp screen/wait_any_key.cpp)
+    screen/palette_fader.cpp screen/progress_display.cpp
+    screen/status_marker.cpp screen/wait_any_key.cpp)
 set(SFX_LOGIC_FOLDERS installer package screen)
 
 # sfx_logic_library(NAME [DOS] [FOLDERS folder...]): the logic of the named folders (all of

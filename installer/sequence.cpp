@@ -14,7 +14,7 @@
 #include "platform/process.h"
 #include "screen/palette_fader.h"
 #include "screen/progress_display.h"
-#include "screen/status_panel.h"
+#include "screen/status_marker.h"
 #include "screen/wait_any_key.h"
 
 namespace {
@@ -84,7 +84,7 @@ void RunInstallerSequence() {
   ShowDestinationPrompt();
 
   AskDestination();
-  DrawLed(kUserInputLed.column, kUserInputLed.row, kLedDoneForeground, kLedBackground);
+  DrawStatusMarker(kUserInputMarker, kMarkerDoneForeground);
 
   AskToStart();
 

@@ -6,18 +6,9 @@
 #include "platform/key_codes.h"
 #include "screen/exit_key_set.h"
 #include "screen/line_editor.h"
-#include "screen/status_panel.h"
+#include "screen/status_marker.h"
 
 namespace {
-
-// The destination field and the labels above it.
-constexpr uint8_t kFieldColumn = 37;
-static_assert(kFieldColumn + kLongestDestinationText == 255);
-constexpr uint8_t kFieldRow = 8;
-constexpr uint8_t kFieldWidth = 43;
-constexpr uint8_t kLabelColumn = 38;
-constexpr uint8_t kLabelRow = 7;
-constexpr uint8_t kInfoColumn = 47;
 
 void WriteAt(uint8_t column, uint8_t row, TextView text) {
   PlaceCursor(column, row);
@@ -27,36 +18,36 @@ void WriteAt(uint8_t column, uint8_t row, TextView text) {
 }  // namespace
 
 void ShowDestinationPrompt() {
-  DrawLed(kUserInputLed.column, kUserInputLed.row, kLedActiveForeground, kLedBackground);
+  DrawStatusMarker(kUserInputMarker, kMarkerActiveForeground);
   SetForeground(15);
   SetBackground(0);
-  WriteAt(kLabelColumn, kLabelRow, Lit("destination"));
+  WriteAt(kLabelPlace.column, kLabelPlace.row, Lit("destination"));
 }
 
 uint8_t EditDestination(Text& destination) {
   SetCursorShape(kCursorUnderline);
-  return EditLine(kFieldColumn, kFieldRow, kFieldWidth, 7, 15, 4, 176,
-                  ExitKeysOf(kKeyEnter, kKeyEsc), destination);
+  return EditLine(kDestinationField.column, kDestinationField.row, kDestinationFieldWidth, 7, 15, 4,
+                  176, ExitKeysOf(kKeyEnter, kKeyEsc), destination);
 }
 
 void ShowReleaseInformation(const ReleaseBlock& release) {
-  DrawLed(kValidationLed.column, kValidationLed.row, kLedActiveForeground, kLedBackground);
+  DrawStatusMarker(kValidationMarker, kMarkerActiveForeground);
   SetForeground(7);
   SetBackground(0);
-  WriteAt(kInfoColumn, 14, Lit("releaser: "));
+  WriteAt(kLogColumn, kLogFirstRow, Lit("releaser: "));
   WriteText(ReleaserName(release.releaserField));
-  WriteAt(kInfoColumn, 15, Lit("date: "));
+  WriteAt(kLogColumn, kLogFirstRow + 1, Lit("date: "));
   WriteText(release.dateText);
-  WriteAt(kInfoColumn, 16, Lit("time: "));
+  WriteAt(kLogColumn, kLogFirstRow + 2, Lit("time: "));
   WriteText(release.timeText);
-  WriteAt(kInfoColumn, 18, Lit("hit a key to start unpacking..."));
+  WriteAt(kLogColumn, kLogLastRow, Lit("hit a key to start unpacking..."));
 }
 
 void ShowProgressLabel() {
   SetForeground(15);
   SetBackground(0);
-  WriteAt(kLabelColumn, kLabelRow, Lit("progress      "));
-  PlaceCursor(kFieldColumn, kFieldRow);
-  for (uint8_t i = 0; i < kFieldWidth; ++i) WriteText(' ');
-  DrawLed(kValidationLed.column, kValidationLed.row, kLedDoneForeground, kLedBackground);
+  WriteAt(kLabelPlace.column, kLabelPlace.row, Lit("progress      "));
+  PlaceCursor(kDestinationField.column, kDestinationField.row);
+  for (uint8_t i = 0; i < kDestinationFieldWidth; ++i) WriteText(' ');
+  DrawStatusMarker(kValidationMarker, kMarkerDoneForeground);
 }

@@ -6,14 +6,11 @@
 
 #include "installer/release_block.h"
 #include "platform/text.h"
-
-// Cursor shapes of SetCursorShape.
-constexpr uint8_t kCursorUnderline = 1;
-constexpr uint8_t kCursorHidden = 2;
+#include "screen/screen_layout.h"
 
 // The longest destination text the field can show again: the editor's 8-bit column
 // arithmetic needs the field's column plus the text's length to stay within 255.
-constexpr uint8_t kLongestDestinationText = 255 - 37;
+constexpr uint8_t kLongestDestinationText = 255 - kDestinationField.column;
 
 // "user input" blinking and the "destination" label.
 void ShowDestinationPrompt();

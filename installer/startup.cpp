@@ -4,17 +4,10 @@
 #include "installer/release_block.h"
 #include "package/separation.h"
 #include "platform/console.h"
-#include "screen/screen_place.h"
+#include "screen/screen_layout.h"
 
 namespace {
 
-struct CursorLines {
-  uint8_t start;
-  uint8_t end;
-};
-
-constexpr CursorLines kCursorShapes[4] = {{0, 7}, {6, 7}, {32, 0}, {4, 7}};
-constexpr uint8_t kCursorHidden = 2;
 constexpr uint8_t kStartupColour = 2;  // green, initials light green
 
 }  // namespace
@@ -42,7 +35,6 @@ void WriteHighlighted(TextView message, uint8_t colour) {
 void RunStartup() {
   ConsoleStart();
   SetCursorShape(kCursorHidden);
-  SavedBarPosition = ScreenPlace{43, 8};
   WriteLineBreak();
   SeparatePackage(ActiveRelease->stubImageSize);
   WriteHighlighted(Lit("separated installation package archive from executable..."),

@@ -5,19 +5,12 @@
 #include "platform/console.h"
 #include "screen/bar_step.h"
 #include "screen/display_text.h"
-#include "screen/screen_place.h"
-#include "screen/status_panel.h"
+#include "screen/screen_layout.h"
+#include "screen/status_marker.h"
 
 namespace {
 
-constexpr uint8_t kBarColumn = 43;
-constexpr uint8_t kBarRow = 8;
-constexpr int16_t kBarCells = 25;  // 4 percent each
 constexpr uint8_t kBarCell = 176;  // code page 437 light shade
-constexpr uint8_t kReadOutColumn = 69;
-constexpr uint8_t kLogColumn = 47;
-constexpr uint8_t kLogFirstRow = 14;
-constexpr uint8_t kLogWidth = 32;
 
 void SetBarColors() {
   SetColors(0, 4);
@@ -29,7 +22,7 @@ void WriteBarCell() {
 
 // The value inside "[...%]", right-aligned over its dots.
 void WriteReadOut(TextView digits) {
-  PlaceCursor(kReadOutColumn, kBarRow);
+  PlaceCursor(kBarReadOutColumn, kBarStart.row);
   SetColors(12, 0);
   NumberText readOut;
   Assign(readOut, digits);
@@ -55,19 +48,15 @@ void ScrollLog(ActivityLog& log) {
   Clear(log.slots[kLogSlots - 1]);
 }
 
-void DrawMarker(ScreenPlace marker, uint8_t foreground) {
-  DrawLed(marker.column, marker.row, foreground, kLedBackground);
-}
-
 }  // namespace
 
 void ProgressDisplay::Started() {
   bar.cells = 0;
   bar.step = BarStepCells(ActiveRelease->barStep);
-  DrawMarker(kPathCreationLed, kLedActiveForeground);
-  DrawMarker(kUnpackingFilesLed, kLedActiveForeground);
+  DrawStatusMarker(kPathCreationMarker, kMarkerActiveForeground);
+  DrawStatusMarker(kUnpackingFilesMarker, kMarkerActiveForeground);
 
-  PlaceCursor(kBarColumn, kBarRow);
+  PlaceCursor(kBarStart.column, kBarStart.row);
   SetBarColors();
   for (int16_t c = 0; c < kBarCells; ++c) WriteText(' ');
   SetColors(4, 0);
@@ -89,18 +78,18 @@ void ProgressDisplay::EntryStarting(int32_t, TextView line) {
 }
 
 void ProgressDisplay::EntryDone(int32_t i) {
-  PlaceCursor(SavedBarPosition.column, SavedBarPosition.row);
+  PlaceCursor(bar.next.column, bar.next.row);
   SetBarColors();
   for (int16_t c = 0; c < bar.step; ++c) {
     WriteBarCell();
     ++bar.cells;
   }
-  SavedBarPosition = {CursorColumn(), CursorRow()};
+  bar.next = {CursorColumn(), CursorRow()};
   WriteReadOut(IntToText(bar.step * i * 4));
 }
 
 void ProgressDisplay::AllDone() {
-  PlaceCursor(SavedBarPosition.column, SavedBarPosition.row);
+  PlaceCursor(bar.next.column, bar.next.row);
   SetBarColors();
   for (int16_t c = bar.cells; c < kBarCells; ++c) WriteBarCell();
   WriteReadOut(Lit("100"));
@@ -110,11 +99,11 @@ void ProgressDisplay::AllDone() {
   log.currentSlot = kLogSlots;
   DrawLog(log);
 
-  DrawMarker(kErasingTempLed, kLedDoneForeground);
+  DrawStatusMarker(kErasingTempMarker, kMarkerDoneForeground);
 }
 
 void ProgressDisplay::Finished() {
-  DrawMarker(kPathCreationLed, kLedDoneForeground);
-  DrawMarker(kUnpackingFilesLed, kLedDoneForeground);
-  DrawMarker(kDoneLed, kLedActiveForeground);
+  DrawStatusMarker(kPathCreationMarker, kMarkerDoneForeground);
+  DrawStatusMarker(kUnpackingFilesMarker, kMarkerDoneForeground);
+  DrawStatusMarker(kDoneMarker, kMarkerActiveForeground);
 }

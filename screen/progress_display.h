@@ -4,25 +4,25 @@
 
 #include <cstdint>
 
+#include "package/display_line.h"
 #include "package/unpack_observer.h"
 #include "platform/text.h"
+#include "screen/screen_layout.h"
 
-constexpr uint8_t kLogSlots = 5;
-constexpr uint8_t kLogLineLength = 78;  // a slot keeps the first 78 characters of a line
-using LogLine = FixedText<kLogLineLength>;
+using LogLine = DisplayLine;  // a slot keeps a whole display line
 
 struct ProgressBar {
-  int16_t cells;  // cells written by EntryDone since Started
-  int16_t step;   // cells per entry, from the release's BarStep
+  int16_t cells;                 // cells written by EntryDone since Started
+  int16_t step;                  // cells per entry, from the release's BarStep
+  ScreenPlace next = kBarStart;  // the place of the next cell; Started never resets it
 };
 
 struct ActivityLog {
-  LogLine slots[kLogSlots];  // slot k (1..5) shows on row 13 + k
+  LogLine slots[kLogSlots];  // slot k (1..5) shows on row kLogFirstRow + k - 1
   uint8_t currentSlot;       // 1..5, the slot for the next line
 };
 
-// One unpacking run's display. The bar's place on screen is SavedBarPosition, which it
-// moves on and never resets.
+// One unpacking run's display.
 struct ProgressDisplay final : UnpackObserver {
   ProgressBar bar = {};
   ActivityLog log = {};

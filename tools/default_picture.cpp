@@ -143,7 +143,7 @@ class Painter {
  public:
   explicit Painter(std::array<uint8_t, kTextBufferBytes>& image) : image_(image) {}
   void Put(int column, int row, uint8_t ch, uint8_t attribute) {
-    unsigned i = CellIndex(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+    unsigned i = CellOffset(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
     image_[i] = ch;
     image_[i + 1] = attribute;
   }
@@ -259,13 +259,13 @@ std::array<uint8_t, kTextBufferBytes> DrawDefaultPicture() {
   paint.Put(74, 4, kLeftHalf, 0x15);
 
   // The installer's places: markers, labels and the log gutter.
-  for (const PictureMarker& m : kPictureMarkers) {
-    paint.Put(m.column, m.row, kMarkerChar, kIdleMarkerAttribute);
-    paint.Put(m.column + 1, m.row, ' ', 0x04);
-    paint.Text(m.labelColumn, m.row, m.label, 0x05);
-    if (m.column == 40)
+  for (const StatusMarker& m : kStatusMarkers) {
+    paint.Put(m.place.column, m.place.row, kStatusMarkerCharacter, kMarkerIdleAttribute);
+    paint.Put(m.place.column + 1, m.place.row, ' ', 0x04);
+    paint.Text(m.labelColumn, m.place.row, m.label, 0x05);
+    if (m.place.column == 40)
       for (int c = m.labelColumn + static_cast<int>(std::strlen(m.label)); c <= 59; ++c)
-        paint.Put(c, m.row, ' ', 0x05);
+        paint.Put(c, m.place.row, ' ', 0x05);
   }
   for (int row = kLogFirstRow; row <= kLogLastRow; ++row)
     paint.Put(kLogGutterColumn, row, '>', 0x04);

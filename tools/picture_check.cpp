@@ -15,7 +15,7 @@ struct Cell {
 };
 
 Cell At(std::span<const uint8_t> picture, uint8_t column, uint8_t row) {
-  unsigned i = CellIndex(column, row);
+  unsigned i = CellOffset(column, row);
   return Cell{picture[i], picture[i + 1]};
 }
 
@@ -61,18 +61,18 @@ void CheckSpan(std::span<const uint8_t> picture, uint8_t row, uint8_t first, uin
 
 void CheckLabels(std::span<const uint8_t> picture, bool houseColours,
                  std::vector<std::string>& problems) {
-  for (const PictureMarker& m : kPictureMarkers) {
+  for (const StatusMarker& m : kStatusMarkers) {
     std::string label = m.label;
     std::string differing;
     for (size_t k = 0; k < label.size(); ++k) {
       uint8_t column = static_cast<uint8_t>(m.labelColumn + k);
-      Cell cell = At(picture, column, m.row);
+      Cell cell = At(picture, column, m.place.row);
       bool ok =
           cell.ch == static_cast<uint8_t>(label[k]) && (!houseColours || cell.attribute == 0x05);
-      if (!ok) differing += (differing.empty() ? "" : ", ") + Place(column, m.row);
+      if (!ok) differing += (differing.empty() ? "" : ", ") + Place(column, m.place.row);
     }
     if (!differing.empty())
-      problems.push_back("the label \"" + label + "\" at " + Place(m.labelColumn, m.row) +
+      problems.push_back("the label \"" + label + "\" at " + Place(m.labelColumn, m.place.row) +
                          (houseColours ? " in 05h" : "") + " differs at " + differing);
   }
 }
@@ -90,11 +90,11 @@ std::vector<std::string> PictureProblems(std::span<const uint8_t> picture) {
                        std::to_string(kTextBufferBytes));
     return problems;
   }
-  for (const PictureMarker& m : kPictureMarkers) {
-    Cell cell = At(picture, m.column, m.row);
-    if (cell.ch != kMarkerChar || cell.attribute != kIdleMarkerAttribute)
+  for (const StatusMarker& m : kStatusMarkers) {
+    Cell cell = At(picture, m.place.column, m.place.row);
+    if (cell.ch != kStatusMarkerCharacter || cell.attribute != kMarkerIdleAttribute)
       problems.push_back("the marker \"" + std::string(m.label) + "\" at " +
-                         Place(m.column, m.row) + " is not character 254 in 04h");
+                         Place(m.place.column, m.place.row) + " is not character 254 in 04h");
   }
   CheckLabels(picture, false, problems);
   for (const PictureSpan& s : kWrittenSpans)
@@ -124,15 +124,16 @@ std::vector<std::string> HouseStyleProblems(std::span<const uint8_t> picture) {
   auto blank0F = blankIn(0x0F);
 
   CheckLabels(picture, true, problems);
-  for (const PictureMarker& m : kPictureMarkers) {
-    uint8_t after = static_cast<uint8_t>(m.column + 1);
-    CheckSpan(picture, m.row, after, after, "the cell after a marker", blankIn(0x04), problems);
+  for (const StatusMarker& m : kStatusMarkers) {
+    uint8_t after = static_cast<uint8_t>(m.place.column + 1);
+    CheckSpan(picture, m.place.row, after, after, "the cell after a marker", blankIn(0x04),
+              problems);
     uint8_t labelEnd = static_cast<uint8_t>(m.labelColumn + std::string(m.label).size());
-    if (m.column == 40)  // a left-hand label's tail, to column 59
-      CheckSpan(picture, m.row, labelEnd, 59, "the tail of a left-hand label", blankIn(0x05),
+    if (m.place.column == 40)  // a left-hand label's tail, to column 59
+      CheckSpan(picture, m.place.row, labelEnd, 59, "the tail of a left-hand label", blankIn(0x05),
                 problems);
     else  // the end of a right-hand label's row
-      CheckSpan(picture, m.row, labelEnd, 80, "the end of a right-hand label's row", blank0F,
+      CheckSpan(picture, m.place.row, labelEnd, 80, "the end of a right-hand label's row", blank0F,
                 problems);
   }
   for (uint8_t row = kLogFirstRow; row <= kLogLastRow; ++row)

@@ -12,12 +12,11 @@
 #include "screen/exit_key_set.h"
 #include "screen/line_editor.h"
 #include "screen/progress_display.h"
-#include "screen/screen_place.h"
-#include "screen/status_panel.h"
+#include "screen/screen_layout.h"
+#include "screen/status_marker.h"
 
 namespace {
 
-constexpr ScreenPlace kBarStart = {43, 8};
 // Any destination gives the same display lines: they are relative to it.
 constexpr char kDestination[] = "C:\\RELEASE";
 
@@ -33,13 +32,12 @@ void Prompt(const std::string& destination) {
 
 void Information(const ReleaseBlock& release) {
   SetCursorShape(kCursorHidden);
-  DrawLed(kUserInputLed.column, kUserInputLed.row, kLedDoneForeground, kLedBackground);
+  DrawStatusMarker(kUserInputMarker, kMarkerDoneForeground);
   ShowReleaseInformation(release);
 }
 
 // Raises the engine's events for entries 1..done, then starts entry done + 1 if there is one.
 void Unpacking(const ReleaseBlock& release, ProgressDisplay& display, int32_t done) {
-  SavedBarPosition = kBarStart;
   display.Started();
   std::string current = kDestination;
   for (int32_t i = 1; i <= release.entryCount && i <= done + 1; ++i) {

@@ -10,6 +10,7 @@
 
 #include "installer/release_block.h"
 #include "installer/release_table_check.h"
+#include "screen/screen_layout.h"
 #include "tools/cp437.h"
 #include "tools/installer_build.h"
 #include "tools/installer_file.h"
@@ -87,18 +88,19 @@ Status CheckBarStep(double step, size_t entries) {
   if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
   if (std::fabs(step) >= 32768) return Fail("bar_step " + Decimal(step) + " is too large");
   long long cells = BarCellsPerEntry(step) * static_cast<long long>(entries);
-  if (cells > 25)
+  if (cells > kBarCells)
     return Fail("bar_step " + Decimal(step) + " x " + std::to_string(entries) + " entries gives " +
-                std::to_string(cells) + " progress-bar cells; the bar has 25");
+                std::to_string(cells) + " progress-bar cells; the bar has " +
+                std::to_string(kBarCells));
   return Ok();
 }
 
 Status CheckInformationLine(const std::string& key, const std::string& prefix,
                             const std::string& value, const std::string& written) {
   size_t cells = prefix.size() + value.size();
-  if (cells > kLogRowCells)
+  if (cells > kLogWidth)
     return Fail(key + " " + Quoted(written) + " makes the line \"" + prefix + "...\" " +
                 std::to_string(cells) + " cells long; the log rows that cover it have " +
-                std::to_string(kLogRowCells));
+                std::to_string(kLogWidth));
   return Ok();
 }

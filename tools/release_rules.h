@@ -35,6 +35,5 @@ Status CheckBarStep(double barStep, size_t entries);
 
 // A release-information line (prefix + value, in cells) fits the activity-log row that
 // later covers it.
-constexpr size_t kLogRowCells = 32;
 Status CheckInformationLine(const std::string& key, const std::string& prefix,
                             const std::string& value, const std::string& written);

@@ -11,7 +11,7 @@
 #include "platform/pc/machine.h"
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
-#include "screen/screen_place.h"
+#include "screen/screen_layout.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_drive.h"
 
@@ -135,7 +135,6 @@ TEST_F(StartupTest, ReportsBothPhasesOnTheDosScreen) {
   const std::string package = PackageBytes(ThisBuildsTable());
   WriteInstaller(package);
   PlaceCursor(1, 5);  // where a shell left it
-  SavedBarPosition = ScreenPlace{1, 1};
 
   RunStartup();
 
@@ -150,8 +149,6 @@ TEST_F(StartupTest, ReportsBothPhasesOnTheDosScreen) {
   EXPECT_EQ(screen.cursorRow, 7);
   EXPECT_EQ(screen.cursorColumn, 1 + kSecondLine.size());
   EXPECT_TRUE(CursorHidden(screen));
-  EXPECT_EQ(SavedBarPosition.column, 43);
-  EXPECT_EQ(SavedBarPosition.row, 8);
   EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);
 }
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-// The step as its definition gives it: the text with ten decimals, cut at the point, read as a signed
-// integer; held to the 16-bit range.
+// The step as its definition gives it: the text with ten decimals, cut at the point, read as a
+// signed integer; held to the 16-bit range.
 int16_t StepThroughPrintf(double v) {
   std::vector<char> text(400);
   std::snprintf(text.data(), text.size(), "%.10f", v);

@@ -9,8 +9,8 @@
 #include "installer/release_block.h"
 #include "platform/testing/test_machine.h"
 #include "screen/progress_display.h"
-#include "screen/screen_place.h"
-#include "screen/status_panel.h"
+#include "screen/screen_layout.h"
+#include "screen/status_marker.h"
 #include "tests/screen/screen_probe.h"
 
 namespace {
@@ -61,13 +61,14 @@ class ProgressDisplayTest : public ::testing::Test {
     // A picture of marked cells, with the idle markers and the release information that
     // the installer leaves in the log rows before unpacking.
     PaintScreen('+', 0x25);
-    for (ScreenPlace led : {kPathCreationLed, kUnpackingFilesLed, kErasingTempLed, kDoneLed})
-      WriteCells(led.column, led.row, std::string(1, char(kLedCharacter)), kLedIdleAttribute);
+    for (ScreenPlace led :
+         {kPathCreationMarker, kUnpackingFilesMarker, kErasingTempMarker, kDoneMarker})
+      WriteCells(led.column, led.row, std::string(1, char(kStatusMarkerCharacter)),
+                 kMarkerIdleAttribute);
     WriteCells(47, 14, "releaser: ACME", 0x07);
     WriteCells(47, 15, "date: 11-10-97", 0x07);
     WriteCells(47, 16, "time: 00:58", 0x07);
     WriteCells(47, 18, "hit a key to start unpacking...", 0x07);
-    SavedBarPosition = {43, 8};
     UseBarStep(4.0);
   }
 
@@ -118,8 +119,8 @@ TEST_F(ProgressDisplayTest, BarGrowsFourCellsPerEntryWithItsPercentage) {
     EXPECT_EQ(ScreenAttributes(8, 43, 67), ::Run(25, 0x40));
     EXPECT_EQ(Frame(), std::string("[") + readOuts[i - 1] + "%]");
     EXPECT_EQ(ScreenAttributes(8, 68, 73), "\x04\x0C\x0C\x0C\x04\x04");
-    EXPECT_EQ(SavedBarPosition.column, 43 + 4 * i);
-    EXPECT_EQ(SavedBarPosition.row, 8);
+    EXPECT_EQ(display.bar.next.column, 43 + 4 * i);
+    EXPECT_EQ(display.bar.next.row, 8);
   }
   display.AllDone();
   EXPECT_EQ(Bar(), FilledBar(25));
@@ -160,11 +161,11 @@ TEST_F(ProgressDisplayTest, StepZeroLeavesTheBarEmptyUntilAllDone) {
 
 TEST_F(ProgressDisplayTest, BarContinuesFromTheSavedPositionNotTheBarStart) {
   // Started never resets the position; whatever moved it last is where cells go.
-  SavedBarPosition = {51, 8};
+  display.bar.next = {51, 8};
   display.Started();
   display.EntryDone(1);
   EXPECT_EQ(Bar(), std::string(8, ' ') + ::Run(4, kShade) + std::string(13, ' '));
-  EXPECT_EQ(SavedBarPosition.column, 55);
+  EXPECT_EQ(display.bar.next.column, 55);
 }
 
 TEST_F(ProgressDisplayTest, LogShowsTheLatestEntriesAndScrollsOnTheSixth) {
@@ -217,7 +218,8 @@ TEST_F(ProgressDisplayTest, LogRowsAreCutOrBlankedToThirtyTwoCells) {
 TEST_F(ProgressDisplayTest, MarkersChangeOnTheirEvents) {
   auto attributes = [] {
     std::vector<int> a;
-    for (ScreenPlace led : {kPathCreationLed, kUnpackingFilesLed, kErasingTempLed, kDoneLed})
+    for (ScreenPlace led :
+         {kPathCreationMarker, kUnpackingFilesMarker, kErasingTempMarker, kDoneMarker})
       a.push_back(AttributeAt(led.column, led.row));
     return a;
   };
@@ -231,8 +233,9 @@ TEST_F(ProgressDisplayTest, MarkersChangeOnTheirEvents) {
   EXPECT_EQ(attributes(), (std::vector<int>{0x0C, 0x0C, 0x0C, 0x8C}));
   // The clear at the finish uses what the last marker left.
   EXPECT_EQ(ThePc.screen.attribute, 0x8C);
-  for (ScreenPlace led : {kPathCreationLed, kUnpackingFilesLed, kErasingTempLed, kDoneLed})
-    EXPECT_EQ(CharAt(led.column, led.row), kLedCharacter);
+  for (ScreenPlace led :
+       {kPathCreationMarker, kUnpackingFilesMarker, kErasingTempMarker, kDoneMarker})
+    EXPECT_EQ(CharAt(led.column, led.row), kStatusMarkerCharacter);
 }
 
 TEST_F(ProgressDisplayTest, WritesNothingOutsideItsPlaces) {
@@ -242,7 +245,8 @@ TEST_F(ProgressDisplayTest, WritesNothingOutsideItsPlaces) {
   auto ours = [](unsigned column, unsigned row) {
     if (row == 8 && column >= 43 && column <= 73) return true;
     if (row >= 14 && row <= 18 && column >= 47 && column <= 78) return true;
-    for (ScreenPlace led : {kPathCreationLed, kUnpackingFilesLed, kErasingTempLed, kDoneLed})
+    for (ScreenPlace led :
+         {kPathCreationMarker, kUnpackingFilesMarker, kErasingTempMarker, kDoneMarker})
       if (column == led.column && row == led.row) return true;
     return false;
   };

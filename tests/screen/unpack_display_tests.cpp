@@ -12,8 +12,8 @@
 #include "platform/pc/machine.h"
 #include "platform/testing/test_machine.h"
 #include "screen/progress_display.h"
-#include "screen/screen_place.h"
-#include "screen/status_panel.h"
+#include "screen/screen_layout.h"
+#include "screen/status_marker.h"
 #include "tests/screen/screen_probe.h"
 #include "tests/support/temp_drive.h"
 
@@ -46,9 +46,9 @@ Cells Picture() {
   const struct {
     ScreenPlace led;
     const char* label;
-  } markers[] = {{kUserInputLed, "user input"},       {kValidationLed, "validation"},
-                 {kPathCreationLed, "path creation"}, {kUnpackingFilesLed, "unpacking files"},
-                 {kErasingTempLed, "erasing temp"},   {kDoneLed, "done!"}};
+  } markers[] = {{kUserInputMarker, "user input"},       {kValidationMarker, "validation"},
+                 {kPathCreationMarker, "path creation"}, {kUnpackingFilesMarker, "unpacking files"},
+                 {kErasingTempMarker, "erasing temp"},   {kDoneMarker, "done!"}};
   for (const auto& m : markers) {
     Put(cells, m.led.column, m.led.row, "\xFE ", 0x04);
     Put(cells, m.led.column + 2, m.led.row, m.label, 0x05);
@@ -63,8 +63,8 @@ Cells BeforeUnpacking() {
   Cells cells = Picture();
   Put(cells, 38, 7, "progress      ", 0x0F);
   Put(cells, 37, 8, std::string(43, ' '), 0x0F);
-  Put(cells, kUserInputLed.column, kUserInputLed.row, "\xFE", 0x0C);
-  Put(cells, kValidationLed.column, kValidationLed.row, "\xFE", 0x0C);
+  Put(cells, kUserInputMarker.column, kUserInputMarker.row, "\xFE", 0x0C);
+  Put(cells, kValidationMarker.column, kValidationMarker.row, "\xFE", 0x0C);
   Put(cells, 47, 14, "releaser: SFX TEAM", 0x07);
   Put(cells, 47, 15, "date: 11-10-97", 0x07);
   Put(cells, 47, 16, "time: 00:58", 0x07);
@@ -105,7 +105,6 @@ class UnpackDisplayTest : public ::testing::Test {
 
     Cells before = BeforeUnpacking();
     std::memcpy(ThePc.screen.cells, before.data(), kTextBufferBytes);
-    SavedBarPosition = {43, 8};
   }
 
   TempDrive drive;
@@ -121,10 +120,10 @@ TEST_F(UnpackDisplayTest, FinalScreenShowsTheFullBarTheLastEntriesAndTheMarkers)
   Put(expected, 68, 8, "[", 0x04);
   Put(expected, 69, 8, "100", 0x0C);
   Put(expected, 72, 8, "%]", 0x04);
-  Put(expected, kPathCreationLed.column, kPathCreationLed.row, "\xFE", 0x0C);
-  Put(expected, kUnpackingFilesLed.column, kUnpackingFilesLed.row, "\xFE", 0x0C);
-  Put(expected, kErasingTempLed.column, kErasingTempLed.row, "\xFE", 0x0C);
-  Put(expected, kDoneLed.column, kDoneLed.row, "\xFE", 0x8C);
+  Put(expected, kPathCreationMarker.column, kPathCreationMarker.row, "\xFE", 0x0C);
+  Put(expected, kUnpackingFilesMarker.column, kUnpackingFilesMarker.row, "\xFE", 0x0C);
+  Put(expected, kErasingTempMarker.column, kErasingTempMarker.row, "\xFE", 0x0C);
+  Put(expected, kDoneMarker.column, kDoneMarker.row, "\xFE", 0x8C);
   const char* log[] = {"FILE_ID.ANS", "TRV-APP.EXE", "TRV-INFO.EXE", "",
                        "done!  press any key to exit! "};
   for (unsigned k = 0; k < 5; ++k) Put(expected, 47, 14 + k, Pad32(log[k]), 0x0F);

@@ -18,7 +18,7 @@
 #include "installer/startup.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/retrace.h"
-#include "screen/status_panel.h"
+#include "screen/status_marker.h"
 #include "tools/engine_release.h"
 #include "tools/tool_backend.h"
 
@@ -65,8 +65,9 @@ ScreenSnapshot SnapshotOfPc() {
 
 // The unpacking engine is at work while its marker blinks.
 bool UnpackingShown() {
-  const uint8_t* cell = CellAt(ThePc.screen, kUnpackingFilesLed.column, kUnpackingFilesLed.row);
-  return cell[0] == kLedCharacter && cell[1] == kLedActiveAttribute;
+  const uint8_t* cell =
+      CellAt(ThePc.screen, kUnpackingFilesMarker.column, kUnpackingFilesMarker.row);
+  return cell[0] == kStatusMarkerCharacter && cell[1] == kMarkerActiveAttribute;
 }
 
 class Recorder final : public ToolRunDriver {

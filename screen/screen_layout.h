@@ -1,0 +1,75 @@
+// Where the installer writes on its 80 x 25 picture: every place, span, length, attribute and
+// cursor shape, stated once for the screen code, the sequence and the builder's pictures.
+#pragma once
+
+#include <cstdint>
+
+struct ScreenPlace {
+  uint8_t column;  // 1..80
+  uint8_t row;     // 1..25
+};
+
+// The byte offset of a cell in text memory (row-major, character then attribute).
+constexpr unsigned CellOffset(uint8_t column, uint8_t row) {
+  return ((row - 1u) * 80u + (column - 1u)) * 2u;
+}
+
+// The six status markers: code page 437's small filled square, each beside the label the
+// picture shows for it (the label starts two columns to its right).
+constexpr uint8_t kStatusMarkerCharacter = 254;
+struct StatusMarker {
+  ScreenPlace place;
+  uint8_t labelColumn;
+  const char* label;
+};
+inline constexpr StatusMarker kStatusMarkers[6] = {
+    {{40, 10}, 42, "user input"},    {{60, 10}, 62, "validation"},
+    {{40, 11}, 42, "path creation"}, {{60, 11}, 62, "unpacking files"},
+    {{40, 12}, 42, "erasing temp"},  {{60, 12}, 62, "done!"},
+};
+constexpr ScreenPlace kUserInputMarker = kStatusMarkers[0].place;
+constexpr ScreenPlace kValidationMarker = kStatusMarkers[1].place;
+constexpr ScreenPlace kPathCreationMarker = kStatusMarkers[2].place;
+constexpr ScreenPlace kUnpackingFilesMarker = kStatusMarkers[3].place;
+constexpr ScreenPlace kErasingTempMarker = kStatusMarkers[4].place;
+constexpr ScreenPlace kDoneMarker = kStatusMarkers[5].place;
+
+// Colours of the two marker states the program draws; idle comes painted in the picture.
+constexpr uint8_t kMarkerActiveForeground = 28;  // light red, blinking
+constexpr uint8_t kMarkerDoneForeground = 12;    // light red, steady
+constexpr uint8_t kMarkerBackground = 0;
+// The attribute bytes each state leaves in the text buffer.
+constexpr uint8_t kMarkerIdleAttribute = 0x04;
+constexpr uint8_t kMarkerActiveAttribute = 0x8C;
+constexpr uint8_t kMarkerDoneAttribute = 0x0C;
+
+// The label row above the field: "destination", later "progress      ".
+constexpr ScreenPlace kLabelPlace = {38, 7};
+constexpr uint8_t kLabelCells = 14;
+// The destination field; the progress bar later takes its row.
+constexpr ScreenPlace kDestinationField = {37, 8};
+constexpr uint8_t kDestinationFieldWidth = 43;
+
+// The progress bar: 25 cells of 4 percent each, then "[...%]" with the value's three cells.
+constexpr ScreenPlace kBarStart = {43, 8};
+constexpr int16_t kBarCells = 25;
+constexpr uint8_t kBarReadOutColumn = 69;
+
+// The activity log: five rows of 32 cells, each behind a ">" the picture paints in the
+// gutter; the release information is written there before unpacking. A slot keeps a whole
+// display line (package/display_line.h) and shows its first 32 characters.
+constexpr uint8_t kLogColumn = 47;
+constexpr uint8_t kLogFirstRow = 14;
+constexpr uint8_t kLogSlots = 5;
+constexpr uint8_t kLogLastRow = kLogFirstRow + kLogSlots - 1;
+constexpr uint8_t kLogWidth = 32;
+constexpr uint8_t kLogGutterColumn = 45;
+
+// Cursor shapes by number, as scan lines (a start with bit 5 set hides the cursor).
+struct CursorLines {
+  uint8_t start;
+  uint8_t end;
+};
+inline constexpr CursorLines kCursorShapes[4] = {{0, 7}, {6, 7}, {32, 0}, {4, 7}};
+constexpr uint8_t kCursorUnderline = 1;
+constexpr uint8_t kCursorHidden = 2;
