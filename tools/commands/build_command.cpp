@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/commands/commands.h"
+#include "tools/cp437.h"
 #include "tools/folder_manifest.h"
 #include "tools/input_file.h"
 #include "tools/installer_build.h"
@@ -142,8 +143,10 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
     o->request.progress = &progress;
     Status status = Build(*o);
     progress.Clear();
-    for (const std::string& note : notes) std::fprintf(stderr, "mksfx build: %s\n", note.c_str());
-    if (!status.ok()) std::fprintf(stderr, "mksfx build: %s\n", status.error().c_str());
+    for (const std::string& note : notes)
+      std::fprintf(stderr, "mksfx build: %s\n", ShownMessage(note).c_str());
+    if (!status.ok())
+      std::fprintf(stderr, "mksfx build: %s\n", ShownMessage(status.error()).c_str());
     exitCode = status.ok() ? 0 : 1;
   });
 }
