@@ -1,6 +1,7 @@
 // The builder's texts between UTF-8 and code page 437.
 #include "tools/cp437.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/charset/cp437.h"
@@ -52,6 +53,17 @@ std::string ShownHostText(std::string_view text) {
       std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[i]));
       out += code;
     }
+  }
+  return out;
+}
+
+std::string ShownMessage(std::string_view message) {
+  std::string out;
+  for (size_t start = 0; start <= message.size();) {
+    const size_t end = std::min(message.find('\n', start), message.size());
+    out += ShownHostText(message.substr(start, end - start));
+    if (end < message.size()) out += '\n';
+    start = end + 1;
   }
   return out;
 }

@@ -216,15 +216,28 @@ class PackageWriter {
   ProgressLine* progress_;
 };
 
-Status AppendPiece(const PackagePiece& piece, PackageWriter& writer) {
-  std::ifstream in(piece.source, std::ios::binary);
-  if (!in) return Fail("cannot open " + piece.source.string());
+Status AppendPiece(const PackagePiece& piece, bool followLinks, PackageWriter& writer) {
+  // A source that was a plain file when the folder was read may be a link by now.
+  const int fd =
+      ::open(piece.source.c_str(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+  if (fd < 0)
+    return Fail("cannot open " + ShownHostText(piece.source.string()) +
+                (errno == ELOOP ? ": it is a symbolic link now"
+                                : ": " + std::string(std::strerror(errno))));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
   std::vector<char> buffer(1 << 16);
   std::vector<uint8_t> encoded;
   long long copied = 0;
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    size_t got = static_cast<size_t>(in.gcount());
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      return Fail("cannot read " + ShownHostText(piece.source.string()) + ": " +
+                  std::strerror(errno));
+    const size_t got = static_cast<size_t>(n);
     if (got == 0) break;
     copied += static_cast<long long>(got);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
@@ -238,9 +251,9 @@ Status AppendPiece(const PackagePiece& piece, PackageWriter& writer) {
     }
     if (!status.ok()) return status;
   }
-  if (in.bad()) return Fail("cannot read " + piece.source.string());
   if (copied != piece.sourceBytes)
-    return Fail(piece.source.string() + " changed size while the installer was built");
+    return Fail(ShownHostText(piece.source.string()) +
+                " changed size while the installer was built");
   return Ok();
 }
 
@@ -272,7 +285,8 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
     return abandon(status.failure());
   for (const PackagePiece& piece : plan.pieces)
-    if (auto status = AppendPiece(piece, writer); !status.ok()) return abandon(status.failure());
+    if (auto status = AppendPiece(piece, request.followLinks, writer); !status.ok())
+      return abandon(status.failure());
   plan.block.packageDigest = hash.Finish();
   off_t digestAt = static_cast<off_t>(place.offset + offsetof(ReleaseBlock, packageDigest));
   if (::pwrite(fd, plan.block.packageDigest.data(), 32, digestAt) != 32)

@@ -13,8 +13,9 @@ struct BuildRequest {
   std::filesystem::path manifest;
   std::filesystem::path output;
   std::filesystem::path stub;
-  bool acceptAnyPicture = false;              // take a picture that misses the installer's places
-  bool acceptAnyViewer = false;               // take a viewer the installer cannot start
+  bool acceptAnyPicture = false;  // take a picture that misses the installer's places
+  bool acceptAnyViewer = false;   // take a viewer the installer cannot start
+  bool followLinks = true;  // a source may be a symbolic link (--from: only with --dereference)
   std::vector<std::string>* notes = nullptr;  // remarks that do not stop the build
   ProgressLine* progress = nullptr;           // told of the package bytes written
 };

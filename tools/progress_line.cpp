@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "tools/cp437.h"
+
 namespace {
 
 std::string Grouped(uint64_t n) {
@@ -19,7 +21,7 @@ std::string Grouped(uint64_t n) {
 
 ProgressLine::ProgressLine(std::string what, uint64_t total, bool enabled, std::FILE* out,
                            Clock clock)
-    : what_(std::move(what)),
+    : what_(ShownHostText(what)),  // it names paths as the user gave them
       total_(total),
       enabled_(enabled),
       out_(out),

@@ -68,4 +68,34 @@ TEST(MksfxNamesShownTest, EveryCommandShowsAControlCharacterAsItsGlyph) {
   }
 }
 
+// Paths are names too: one the user typed, or a shell's wildcard found in a folder that
+// someone else fills, comes back in messages as every command's glyphs as well.
+TEST(MksfxNamesShownTest, EveryCommandShowsAControlCharacterInAPathAsItsGlyph) {
+  TempFolder release;
+  WriteRelease(release, MixedRelease());
+  ASSERT_EQ(BuildRelease(release).exitCode, 0);
+  std::filesystem::copy_file(release.Path("INSTALL.EXE"), release.Path(kClearingName));
+  const std::string named = release.Path(kClearingName).string();
+  const std::string missing = release.Path(std::string("GONE/") + kClearingName).string();
+  const std::string installer = release.Path("INSTALL.EXE").string();
+
+  const std::vector<std::vector<std::string>> commands = {
+      {MKSFX, "list", named},
+      {MKSFX, "verify", named},
+      {MKSFX, "extract", installer, "-C", named},  // a file, no folder
+      {MKSFX, "preview", installer, "-o", missing},
+      {MKSFX, "record", installer, "-o", missing},
+      {MKSFX, "picture", "check", missing},
+      {MKSFX, "build", missing, "-o", release.Path("OUT.EXE").string()},
+      {MKSFX, "picture", missing},  // a mistake in the command line
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[1] + " " + command[2]);
+    ToolRun run = RunTool(command);
+    const std::string said = run.standardOutput + run.standardError;
+    EXPECT_FALSE(ActsOnATerminal(said)) << said;
+    EXPECT_THAT(said, HasSubstr(kShownName));
+  }
+}
+
 }  // namespace

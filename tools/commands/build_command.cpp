@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/commands/commands.h"
+#include "tools/cp437.h"
 #include "tools/folder_manifest.h"
 #include "tools/input_file.h"
 #include "tools/installer_build.h"
@@ -55,6 +56,8 @@ Status Build(BuildOptions& o) {
   o.folder.stubKind = KindOfStubFile(o.request.stub);
   auto manifest = ManifestFromFolder(o.folder);
   if (!manifest.ok()) return manifest.failure();
+  // The folder was read without following links; so are the files when they are packed.
+  o.request.followLinks = o.folder.dereference;
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);
 }
 
@@ -140,8 +143,10 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
     o->request.progress = &progress;
     Status status = Build(*o);
     progress.Clear();
-    for (const std::string& note : notes) std::fprintf(stderr, "mksfx build: %s\n", note.c_str());
-    if (!status.ok()) std::fprintf(stderr, "mksfx build: %s\n", status.error().c_str());
+    for (const std::string& note : notes)
+      std::fprintf(stderr, "mksfx build: %s\n", ShownMessage(note).c_str());
+    if (!status.ok())
+      std::fprintf(stderr, "mksfx build: %s\n", ShownMessage(status.error()).c_str());
     exitCode = status.ok() ? 0 : 1;
   });
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/cp437.h"
+
 namespace {
 
 std::string CommandPath(const CLI::App& app) {
@@ -62,7 +64,7 @@ void Relax(CLI::App& app) {
 int UsageError(const CLI::App& app, const std::string& what) {
   const CLI::App& command = *ParsedCommand(app);
   std::fprintf(stderr, "%s: %s\n(%s --help explains it)\n", CommandPath(command).c_str(),
-               what.c_str(), CommandPath(command).c_str());
+               ShownMessage(what).c_str(), CommandPath(command).c_str());
   return kExitUsage;
 }
 
@@ -78,7 +80,7 @@ int Parse(const CommandLineBuilder& build, int argc, char** argv) {
   build(app, exitCode);
   std::vector<std::string> words(argv + 1, argv + argc);
   if (std::string unknown = UnknownCommand(app, words); !unknown.empty()) {
-    std::fprintf(stderr, "%s\n", unknown.c_str());
+    std::fprintf(stderr, "%s\n", ShownMessage(unknown).c_str());
     return kExitUsage;
   }
   try {

@@ -36,7 +36,7 @@ class TerminalReport final : public ExtractionReport {
               Cp437ToUtf8(InstalledName(e.name)) + ")";
     else
       line += "  (" + std::to_string(e.size) + " bytes)";
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", ShownMessage(line).c_str());
     std::fflush(stdout);
   }
 
@@ -100,19 +100,20 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
     std::error_code error;
     if (std::filesystem::exists(options->directory, error) &&
         !std::filesystem::is_directory(options->directory, error)) {
-      std::fprintf(stderr, "mksfx extract: -C %s is no folder\n", options->directory.c_str());
+      std::fprintf(stderr, "mksfx extract: -C %s is no folder\n",
+                   ShownMessage(options->directory).c_str());
       exitCode = 1;
       return;
     }
     auto file = OpenFileSource(options->installer);
     if (!file.ok()) {
-      std::fprintf(stderr, "mksfx extract: %s\n", file.error().c_str());
+      std::fprintf(stderr, "mksfx extract: %s\n", ShownMessage(file.error()).c_str());
       exitCode = 1;
       return;
     }
     auto installer = ReadInstallerFile(*file.value());
     if (!installer.ok()) {
-      std::fprintf(stderr, "mksfx extract: %s\n", installer.error().c_str());
+      std::fprintf(stderr, "mksfx extract: %s\n", ShownMessage(installer.error()).c_str());
       exitCode = 1;
       return;
     }
@@ -123,8 +124,9 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
           DamageProblems(installer.value(), ProgressSource(*file.value(), progress));
       if (!problems.empty()) {
         std::fprintf(stderr, "mksfx extract: %s is damaged; nothing was written:\n",
-                     options->installer.c_str());
-        for (const std::string& p : problems) std::fprintf(stderr, "  %s\n", p.c_str());
+                     ShownMessage(options->installer).c_str());
+        for (const std::string& p : problems)
+          std::fprintf(stderr, "  %s\n", ShownMessage(p).c_str());
         std::fprintf(stderr, "  (--no-verify extracts it all the same)\n");
         exitCode = 1;
         return;
@@ -136,7 +138,7 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
     auto result = ExtractInstaller(installer.value(), *file.value(), options->directory, report);
     report.ClearBar();
     if (!result.ok()) {
-      std::fprintf(stderr, "mksfx extract: %s\n", result.error().c_str());
+      std::fprintf(stderr, "mksfx extract: %s\n", ShownMessage(result.error()).c_str());
       exitCode = 1;
       return;
     }
@@ -144,10 +146,10 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
       std::fprintf(stderr,
                    "mksfx extract: %s has an empty package: the installer ends before its "
                    "prompt and installs nothing\n",
-                   options->installer.c_str());
+                   ShownMessage(options->installer).c_str());
     else if (lines)
       std::printf("%zu entries installed in %s\n", installer.value().block.entries.size(),
-                  options->directory.c_str());
+                  ShownMessage(options->directory).c_str());
     exitCode = 0;
   });
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/commands/commands.h"
+#include "tools/cp437.h"
 #include "tools/installer_file.h"
 #include "tools/release_listing.h"
 #include "tools/shipped_stubs.h"
@@ -27,13 +28,14 @@ void AddListCommand(CLI::App& app, int& exitCode) {
   list->callback([options, &exitCode] {
     auto installer = ReadInstallerFile(options->installer);
     if (!installer.ok()) {
-      std::fprintf(stderr, "mksfx list: %s\n", installer.error().c_str());
+      std::fprintf(stderr, "mksfx list: %s\n", ShownMessage(installer.error()).c_str());
       exitCode = 1;
       return;
     }
     const bool shipped = ShippedStubOf(installer.value()).has_value();
+    // JSON escapes what the text listing shows as glyphs.
     std::string text = options->json ? ListingJson(installer.value(), shipped)
-                                     : ListingText(installer.value(), shipped);
+                                     : ShownMessage(ListingText(installer.value(), shipped));
     std::fputs(text.c_str(), stdout);
     exitCode = 0;
   });

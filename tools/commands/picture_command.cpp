@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/commands/commands.h"
+#include "tools/cp437.h"
 #include "tools/input_file.h"
 #include "tools/picture_check.h"
 #include "tools/picture_file.h"
@@ -32,16 +33,19 @@ void AddCheck(CLI::App& picture, int& exitCode) {
   check->callback([options, &exitCode] {
     auto picture = ReadPictureFile(options->file);
     if (!picture.ok()) {
-      std::fprintf(stderr, "mksfx picture check: %s\n", picture.error().c_str());
+      std::fprintf(stderr, "mksfx picture check: %s\n", ShownMessage(picture.error()).c_str());
       exitCode = 1;
       return;
     }
     for (const std::string& note : picture.value().notes)
-      std::printf("%s: note: %s\n", options->file.c_str(), note.c_str());
+      std::printf("%s: note: %s\n", ShownMessage(options->file).c_str(),
+                  ShownMessage(note).c_str());
     auto problems = options->house ? HouseStyleProblems(picture.value().image)
                                    : PictureProblems(picture.value().image);
-    for (const std::string& p : problems) std::printf("%s: %s\n", options->file.c_str(), p.c_str());
-    if (problems.empty()) std::printf("%s: suits the installer\n", options->file.c_str());
+    for (const std::string& p : problems)
+      std::printf("%s: %s\n", ShownMessage(options->file).c_str(), ShownMessage(p).c_str());
+    if (problems.empty())
+      std::printf("%s: suits the installer\n", ShownMessage(options->file).c_str());
     exitCode = problems.empty() ? 0 : 1;
   });
 }
@@ -64,24 +68,26 @@ void AddConvert(CLI::App& picture, int& exitCode) {
       ->required();
   convert->callback([options, &exitCode] {
     if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok()) {
-      std::fprintf(stderr, "mksfx picture convert: %s\n", writable.error().c_str());
+      std::fprintf(stderr, "mksfx picture convert: %s\n", ShownMessage(writable.error()).c_str());
       exitCode = 1;
       return;
     }
     auto picture = ReadPictureFile(options->input);
     if (!picture.ok()) {
-      std::fprintf(stderr, "mksfx picture convert: %s\n", picture.error().c_str());
+      std::fprintf(stderr, "mksfx picture convert: %s\n", ShownMessage(picture.error()).c_str());
       exitCode = 1;
       return;
     }
     for (const std::string& note : picture.value().notes)
-      std::fprintf(stderr, "mksfx picture convert: %s: %s\n", options->input.c_str(), note.c_str());
+      std::fprintf(stderr, "mksfx picture convert: %s: %s\n", ShownMessage(options->input).c_str(),
+                   ShownMessage(note).c_str());
     std::ofstream out(options->output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(picture.value().image.data()),
               static_cast<std::streamsize>(picture.value().image.size()));
     out.close();
     if (!out) {
-      std::fprintf(stderr, "mksfx picture convert: cannot write %s\n", options->output.c_str());
+      std::fprintf(stderr, "mksfx picture convert: cannot write %s\n",
+                   ShownMessage(options->output).c_str());
       exitCode = 1;
       return;
     }

@@ -45,7 +45,8 @@ Status LoadRelease(const std::string& input, const std::string& stub) {
   auto picture = ReadPictureFile(input);
   if (!picture.ok()) return Fail(picture.error() + ", and it is no installer");
   for (const std::string& note : picture.value().notes)
-    std::fprintf(stderr, "mksfx preview: %s: %s\n", input.c_str(), note.c_str());
+    std::fprintf(stderr, "mksfx preview: %s: %s\n", ShownMessage(input).c_str(),
+                 ShownMessage(note).c_str());
   std::string stubPath = stub;
   if (stubPath.empty()) {
     auto found = FindStub("sfx-stub");
@@ -117,16 +118,17 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
   preview->callback([options, states, &exitCode] {
     exitCode = 1;
     if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok()) {
-      std::fprintf(stderr, "mksfx preview: %s\n", writable.error().c_str());
+      std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(writable.error()).c_str());
       return;
     }
     if (auto loaded = LoadRelease(options->input, options->stub); !loaded.ok()) {
-      std::fprintf(stderr, "mksfx preview: %s\n", loaded.error().c_str());
+      std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(loaded.error()).c_str());
       return;
     }
     auto destination = Utf8ToCp437(options->destination);
     if (!destination.ok()) {
-      std::fprintf(stderr, "mksfx preview: --destination %s\n", destination.error().c_str());
+      std::fprintf(stderr, "mksfx preview: --destination %s\n",
+                   ShownMessage(destination.error()).c_str());
       return;
     }
     TextScreen screen = PreviewScreen(previewBlock, states.at(options->state), destination.value());
@@ -136,13 +138,13 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
     } else {
       auto font = ReadCodePageFont(options->font);
       if (!font.ok()) {
-        std::fprintf(stderr, "mksfx preview: %s\n", font.error().c_str());
+        std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(font.error()).c_str());
         return;
       }
       written = WritePng(options->output, RenderTextScreen(screen, font.value()));
     }
     if (!written.ok()) {
-      std::fprintf(stderr, "mksfx preview: %s\n", written.error().c_str());
+      std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(written.error()).c_str());
       return;
     }
     exitCode = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/commands/commands.h"
+#include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/input_file.h"
 #include "tools/installer_file.h"
@@ -86,7 +87,7 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
   record->callback([options, &exitCode] {
     exitCode = 1;
     auto fail = [](const std::string& message) {
-      std::fprintf(stderr, "mksfx record: %s\n", message.c_str());
+      std::fprintf(stderr, "mksfx record: %s\n", ShownMessage(message).c_str());
     };
     if (!options->html.empty() && !WebPlayerBundled())
       return fail("--html: this mksfx was built without the web player (npm was not found)");
@@ -129,10 +130,12 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
                                       " - mksfx record");
     if (!options->html.empty()) outputs.push_back({options->html, page});
     if (auto written = WriteWholeFiles(outputs); !written.ok()) return fail(written.error());
-    std::printf("%s: %.2f s, %zu bytes\n", options->output.c_str(),
+    std::printf("%s: %.2f s, %zu bytes\n", ShownMessage(options->output).c_str(),
                 static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
-    if (!options->cast.empty()) std::printf("%s: %zu bytes\n", options->cast.c_str(), cast.size());
-    if (!options->html.empty()) std::printf("%s: %zu bytes\n", options->html.c_str(), page.size());
+    if (!options->cast.empty())
+      std::printf("%s: %zu bytes\n", ShownMessage(options->cast).c_str(), cast.size());
+    if (!options->html.empty())
+      std::printf("%s: %zu bytes\n", ShownMessage(options->html).c_str(), page.size());
     exitCode = 0;
   });
 }

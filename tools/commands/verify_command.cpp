@@ -5,6 +5,7 @@
 
 #include "tools/byte_source.h"
 #include "tools/commands/commands.h"
+#include "tools/cp437.h"
 #include "tools/installer_file.h"
 #include "tools/installer_verify.h"
 #include "tools/progress_source.h"
@@ -45,7 +46,7 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
     exitCode = 1;
     auto file = OpenFileSource(options->installer);
     if (!file.ok()) {
-      std::fprintf(stderr, "mksfx verify: %s\n", file.error().c_str());
+      std::fprintf(stderr, "mksfx verify: %s\n", ShownMessage(file.error()).c_str());
       return;
     }
     ProgressLine progress("mksfx verify: reading " + options->installer, file.value()->Size(),
@@ -57,7 +58,7 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
         installer = place.failure();
     if (!installer.ok()) {
       progress.Clear();
-      std::fprintf(stderr, "mksfx verify: %s\n", installer.error().c_str());
+      std::fprintf(stderr, "mksfx verify: %s\n", ShownMessage(installer.error()).c_str());
       return;
     }
     const InstallerFile& f = installer.value();
@@ -65,19 +66,21 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
         InstallerProblems(f, source, options->acceptAnyPicture, options->acceptAnyViewer);
     progress.Clear();
     for (const std::string& p : problems)
-      std::fprintf(stderr, "mksfx verify: %s: %s\n", options->installer.c_str(), p.c_str());
+      std::fprintf(stderr, "mksfx verify: %s: %s\n", ShownMessage(options->installer).c_str(),
+                   ShownMessage(p).c_str());
     if (auto shipped = ShippedStubOf(f))
       std::printf("%s: the stub is byte for byte the %s stub this mksfx ships (%s)\n",
-                  options->installer.c_str(), StubKindName(f.stub.kind), shipped->c_str());
+                  ShownMessage(options->installer).c_str(), StubKindName(f.stub.kind),
+                  shipped->c_str());
     else
       std::fprintf(stderr,
                    "mksfx verify: %s: warning: the stub is not one this mksfx ships: a foreign "
                    "or modified stub is code that can do anything when run, whatever its table "
                    "says\n",
-                   options->installer.c_str());
+                   ShownMessage(options->installer).c_str());
     if (!problems.empty()) return;
     std::printf("%s: whole and consistent: %zu entries, %llu package bytes, digest matches\n",
-                options->installer.c_str(), f.block.entries.size(),
+                ShownMessage(options->installer).c_str(), f.block.entries.size(),
                 static_cast<unsigned long long>(PackageBytesInFile(f)));
     exitCode = 0;
   });
