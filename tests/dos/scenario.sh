@@ -147,6 +147,18 @@ case $name in
       fail "report: $(cat "$drive/OUT.TXT")"
     [[ ! -e $drive/DEST && ! -e $drive/ESC.TXT ]] || fail "written: $(ls -R "$drive")"
     [[ ! -e $drive/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
+    # A viewer changed to start a program outside the destination, in the field's own bytes.
+    rm -f "$drive/OUT.TXT" "$drive/EXITCODE.TXT"
+    build_installer
+    cp "$programs/PROBE.EXE" "$drive/"
+    perl -0777 -pi -e 's/\x0A\\PROBE\.EXE\0\0\0/\x0D\\..\\PROBE.EXE/ or die "no viewer\n"' \
+      "$drive/INSTALL.EXE"
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "INSTALL.EXE > OUT.TXT" \
+      "$(dosbox_exit_code_lines)"
+    expect_exit_code 100
+    grep -qE '^Runtime error 100 at package/separation\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
+      fail "viewer report: $(cat "$drive/OUT.TXT")"
+    [[ ! -e $drive/DEST ]] || fail "written: $(ls -R "$drive")"
     ;;
 
   demo_install)
