@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "installer/release_table_check.h"
+#include "screen/screen_layout.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/input_file.h"
@@ -353,13 +354,7 @@ Status RefuseOutputAmongInputs(const Manifest& m, const BuildRequest& request) {
 }  // namespace
 
 double DefaultBarStep(size_t entries) {
-  return entries == 0 ? 0.0 : static_cast<double>(25 / entries);
-}
-
-long long BarCellsPerEntry(double barStep) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10f", barStep);
-  return std::strtoll(text, nullptr, 10);  // stops at the decimal point
+  return entries == 0 ? 0.0 : static_cast<double>(kBarCells / entries);
 }
 
 Status BuildInstaller(const BuildRequest& request) {

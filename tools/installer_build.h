@@ -35,7 +35,3 @@ Status BuildInstallerFromManifest(const Manifest& manifest, const std::string& o
 // The bar step used when the manifest gives none: the largest whole step with
 // step x entries <= 25.
 double DefaultBarStep(size_t entries);
-
-// The cells per entry that the installer's progress bar derives from a bar step: the value
-// rounded at the tenth decimal, then cut to its whole part.
-long long BarCellsPerEntry(double barStep);
