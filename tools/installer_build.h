@@ -15,7 +15,9 @@ struct BuildRequest {
   std::filesystem::path stub;
   bool acceptAnyPicture = false;  // take a picture that misses the installer's places
   bool acceptAnyViewer = false;   // take a viewer the installer cannot start
-  bool followLinks = true;  // a source may be a symbolic link (--from: only with --dereference)
+  // Set (--from without --dereference): the sources, which lie beneath it, are read through
+  // no symbolic link at any depth below it.
+  std::filesystem::path linkFreeFolder;
   std::vector<std::string>* notes = nullptr;  // remarks that do not stop the build
   ProgressLine* progress = nullptr;           // told of the package bytes written
 };
