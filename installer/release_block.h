@@ -61,6 +61,16 @@ constexpr char kTempPackageName[] = "TEMPINST.TRV";
 // The word decoder's scratch file, created in the directory being unpacked.
 constexpr char kWordScratchName[] = "TEMPUNP.TMP";
 
+// A file entry whose name ends in "_" holds each byte as a word. It installs decoded, under
+// its name with "C" for the last character (DATA.BI_ installs as DATA.BIC).
+inline bool IsWordEncoded(TextView name) {
+  return name.length > 0 && name.chars[name.length - 1] == '_';
+}
+// Character k (from 0) of the name the entry named name installs under.
+inline uint8_t InstalledCharacter(TextView name, uint8_t k) {
+  return k + 1 == name.length && IsWordEncoded(name) ? 'C' : name.chars[k];
+}
+
 // The block of this stub. It lives in its own translation unit so that the compiler never
 // folds its values into code: the stub reads the bytes that a builder patched.
 extern const ReleaseBlock TheReleaseBlock;

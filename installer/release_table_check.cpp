@@ -31,10 +31,6 @@ bool IsDeviceName(const uint8_t* base, uint8_t length) {
   return Spells(base, 3, "COM") || Spells(base, 3, "LPT");
 }
 
-bool IsWordEncoded(TextView name) {
-  return name.length > 0 && name.chars[name.length - 1] == '_';
-}
-
 // The names the installer itself creates while it unpacks: an entry of that name would
 // overwrite the package being read or the decoder's work.
 bool IsScratchName(TextView name) {
@@ -100,11 +96,8 @@ bool ViewerInDestination(const FileEntry* table, int32_t entryCount, TextView vi
     const TextView name = table[i].name;
     if (name.length + 1 != viewer.length) continue;
     bool same = true;
-    for (uint8_t k = 0; k < name.length && same; ++k) {
-      const bool last = k + 1 == name.length;
-      const uint8_t installed = last && IsWordEncoded(name) ? 'C' : name.chars[k];
-      same = viewer.chars[k + 1] == installed;
-    }
+    for (uint8_t k = 0; k < name.length && same; ++k)
+      same = viewer.chars[k + 1] == InstalledCharacter(name, k);
     if (same) return true;
   }
   return false;

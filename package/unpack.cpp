@@ -24,11 +24,11 @@ void WriteFileEntry(const FileEntry& entry, ByteStream& package) {
   CopyStreamBytes(package, file, entry.size);  // a size of 0 or less writes nothing
   CloseByteStream(file);
 
-  const uint8_t length = entry.name.length;
-  if (length > 0 && entry.name.At(length) == '_') {
+  if (IsWordEncoded(entry.name)) {
     FixedText<kMaxFileNameLength> output;
     Assign(output, entry.name);
-    output.chars[length - 1] = 'C';
+    const uint8_t last = static_cast<uint8_t>(output.length - 1);
+    output.chars[last] = InstalledCharacter(entry.name, last);
     DecodeWordFile(entry.name, output);
   }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/key_codes.h"
+#include "screen/screen_layout.h"
 
 namespace {
 
@@ -94,11 +95,8 @@ void DeleteUnderCursor(const Field& field, Text& text, const EditState& state) {
 
 void ToggleInsertMode(EditState& state) {
   state.insertMode = !state.insertMode;
-  if (state.insertMode) {
-    SetCursorLines(6, 7);  // underline
-  } else {
-    SetCursorLines(0, 7);  // full block
-  }
+  const CursorLines shape = kCursorShapes[state.insertMode ? kCursorUnderline : kCursorBlock];
+  SetCursorLines(shape.start, shape.end);
 }
 
 // Handles an extended key's second code c; true when it ends editing.

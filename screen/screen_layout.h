@@ -71,5 +71,6 @@ struct CursorLines {
   uint8_t end;
 };
 inline constexpr CursorLines kCursorShapes[4] = {{0, 7}, {6, 7}, {32, 0}, {4, 7}};
+constexpr uint8_t kCursorBlock = 0;
 constexpr uint8_t kCursorUnderline = 1;
 constexpr uint8_t kCursorHidden = 2;

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "installer/release_table_check.h"
+#include "screen/screen_layout.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/input_file.h"
@@ -215,14 +216,37 @@ class PackageWriter {
   ProgressLine* progress_;
 };
 
-Status AppendPiece(const PackagePiece& piece, bool followLinks, PackageWriter& writer) {
-  // A source that was a plain file when the folder was read may be a link by now.
-  const int fd =
-      ::open(piece.source.c_str(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+// The source opened for reading; beneath linkFree (when set), one component at a time
+// without following a link, so that a file or folder swapped for a link after the folder was
+// read is refused. -1 with errno.
+int OpenSource(const std::filesystem::path& source, const std::filesystem::path& linkFree) {
+  if (linkFree.empty()) return ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::filesystem::path below = source.lexically_relative(linkFree);
+  if (below.empty() || *below.begin() == "..") {
+    errno = EXDEV;  // not beneath the folder: never the case for a folder's own files
+    return -1;
+  }
+  int at = ::open(linkFree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (auto part = below.begin(); at >= 0 && part != below.end(); ++part) {
+    const bool last = std::next(part) == below.end();
+    const int flags = (last ? O_RDONLY : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC;
+    const int next = ::openat(at, part->c_str(), flags);
+    const int error = errno;
+    ::close(at);
+    errno = error;
+    at = next;
+  }
+  return at;
+}
+
+Status AppendPiece(const PackagePiece& piece, const std::filesystem::path& linkFree,
+                   PackageWriter& writer) {
+  const int fd = OpenSource(piece.source, linkFree);
   if (fd < 0)
     return Fail("cannot open " + ShownHostText(piece.source.string()) +
-                (errno == ELOOP ? ": it is a symbolic link now"
-                                : ": " + std::string(std::strerror(errno))));
+                (errno == ELOOP || errno == ENOTDIR
+                     ? ": it or a folder above it is a symbolic link now"
+                     : ": " + std::string(std::strerror(errno))));
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
@@ -284,7 +308,7 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
     return abandon(status.failure());
   for (const PackagePiece& piece : plan.pieces)
-    if (auto status = AppendPiece(piece, request.followLinks, writer); !status.ok())
+    if (auto status = AppendPiece(piece, request.linkFreeFolder, writer); !status.ok())
       return abandon(status.failure());
   plan.block.packageDigest = hash.Finish();
   off_t digestAt = static_cast<off_t>(place.offset + offsetof(ReleaseBlock, packageDigest));
@@ -330,13 +354,7 @@ Status RefuseOutputAmongInputs(const Manifest& m, const BuildRequest& request) {
 }  // namespace
 
 double DefaultBarStep(size_t entries) {
-  return entries == 0 ? 0.0 : static_cast<double>(25 / entries);
-}
-
-long long BarCellsPerEntry(double barStep) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10f", barStep);
-  return std::strtoll(text, nullptr, 10);  // stops at the decimal point
+  return entries == 0 ? 0.0 : static_cast<double>(kBarCells / entries);
 }
 
 Status BuildInstaller(const BuildRequest& request) {

@@ -15,7 +15,9 @@ struct BuildRequest {
   std::filesystem::path stub;
   bool acceptAnyPicture = false;  // take a picture that misses the installer's places
   bool acceptAnyViewer = false;   // take a viewer the installer cannot start
-  bool followLinks = true;  // a source may be a symbolic link (--from: only with --dereference)
+  // Set (--from without --dereference): the sources, which lie beneath it, are read through
+  // no symbolic link at any depth below it.
+  std::filesystem::path linkFreeFolder;
   std::vector<std::string>* notes = nullptr;  // remarks that do not stop the build
   ProgressLine* progress = nullptr;           // told of the package bytes written
 };
@@ -33,7 +35,3 @@ Status BuildInstallerFromManifest(const Manifest& manifest, const std::string& o
 // The bar step used when the manifest gives none: the largest whole step with
 // step x entries <= 25.
 double DefaultBarStep(size_t entries);
-
-// The cells per entry that the installer's progress bar derives from a bar step: the value
-// rounded at the tenth decimal, then cut to its whole part.
-long long BarCellsPerEntry(double barStep);

@@ -1,6 +1,8 @@
 // Reading an installer's stub image and the sums its table implies.
 #include "tools/installer_file.h"
 
+#include "installer/release_block.h"
+#include "platform/charset/host_text.h"
 #include "tools/shipped_stubs.h"
 
 Result<InstallerFile> ReadInstaller(const ByteSource& file, const std::string& name) {
@@ -47,11 +49,15 @@ long long BytesTheTableNeeds(const BlockContents& block) {
   return total;
 }
 
+// The installer's own rule, on a name of at most 12 characters.
 bool IsWordEncoded(const std::string& name) {
-  return !name.empty() && name.back() == '_';
+  return ::IsWordEncoded(TextOf(name));
 }
 
 std::string InstalledName(const std::string& name) {
-  if (IsWordEncoded(name)) return name.substr(0, name.size() - 1) + "C";
-  return name;
+  const Text text = TextOf(name);
+  std::string installed;
+  for (uint8_t k = 0; k < text.length; ++k)
+    installed += static_cast<char>(InstalledCharacter(text, k));
+  return installed;
 }

@@ -8,6 +8,7 @@
 
 #include "installer/release_block.h"
 #include "platform/charset/host_text.h"
+#include "screen/bar_step.h"
 #include "tools/cp437.h"
 #include "tools/installer_build.h"
 #include "tools/sha256.h"
@@ -70,8 +71,8 @@ std::string ListingText(const InstallerFile& installer, bool shippedStub) {
   field("date", Shown(b.dateText));
   field("time", Shown(b.timeText));
   field("viewer", Shown(b.viewerName));
-  field("bar step", Number(b.barStep) + " (" + std::to_string(BarCellsPerEntry(b.barStep)) +
-                        " cells per entry)");
+  field("bar step",
+        Number(b.barStep) + " (" + std::to_string(BarStepCells(b.barStep)) + " cells per entry)");
   field("stub", std::to_string(b.stubImageSize) + " bytes, " +
                     (shippedStub ? std::string("the ") + StubKindName(installer.stub.kind) +
                                        " stub this mksfx ships"
@@ -103,7 +104,7 @@ std::string ListingJson(const InstallerFile& installer, bool shippedStub) {
   out += "  \"viewer\": " + JsonString(Shown(b.viewerName)) + ",\n";
   // JSON has no NaN or infinity; a block patched to hold one lists null.
   out += "  \"bar_step\": " + (std::isfinite(b.barStep) ? Number(b.barStep) : "null") + ",\n";
-  out += "  \"bar_cells_per_entry\": " + std::to_string(BarCellsPerEntry(b.barStep)) + ",\n";
+  out += "  \"bar_cells_per_entry\": " + std::to_string(BarStepCells(b.barStep)) + ",\n";
   out += "  \"stub_size\": " + std::to_string(b.stubImageSize) + ",\n";
   out += std::string("  \"stub_kind\": \"") +
          (installer.stub.kind == StubKind::kHost ? "host" : "dos") + "\",\n";

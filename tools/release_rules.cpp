@@ -10,6 +10,7 @@
 
 #include "installer/release_block.h"
 #include "installer/release_table_check.h"
+#include "screen/bar_step.h"
 #include "screen/screen_layout.h"
 #include "tools/cp437.h"
 #include "tools/installer_build.h"
@@ -87,7 +88,8 @@ bool ViewerInDestination(const std::string& viewer, const std::vector<RuleEntry>
 Status CheckBarStep(double step, size_t entries) {
   if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
   if (std::fabs(step) >= 32768) return Fail("bar_step " + Decimal(step) + " is too large");
-  long long cells = BarCellsPerEntry(step) * static_cast<long long>(entries);
+  // The installer's own rule; below 32768 in size, the step's cells never saturate.
+  long long cells = BarStepCells(step) * static_cast<long long>(entries);
   if (cells > kBarCells)
     return Fail("bar_step " + Decimal(step) + " x " + std::to_string(entries) + " entries gives " +
                 std::to_string(cells) + " progress-bar cells; the bar has " +

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "screen/bar_step.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/installer_build.h"
 #include "tools/installer_file.h"
 #include "tools/release_block_io.h"
+#include "tools/release_rules.h"
 #include "tools/sha256.h"
 
 namespace {
@@ -84,10 +86,22 @@ TEST(DosNameTest, InvalidNamesAreRefusedWithAReason) {
   }
 }
 
-TEST(BarStepTest, CellsPerEntryAsTheInstallerDerivesThem) {
+// The builder lets a step through exactly when the installer's cells per entry, times the
+// entries, stay within the bar.
+TEST(BarStepTest, TheBuilderCountsCellsAsTheInstallerDerivesThem) {
   const std::pair<double, long long> cases[] = {{4.0, 4}, {4.9, 4}, {3.99999999999, 4}, {3.9999, 3},
                                                 {0.5, 0}, {0.0, 0}, {25.0, 25}};
-  for (auto [step, cells] : cases) EXPECT_EQ(BarCellsPerEntry(step), cells) << step;
+  for (auto [step, cells] : cases) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(BarStepCells(step), cells);
+    if (cells == 0) {
+      EXPECT_TRUE(CheckBarStep(step, 1000).ok());
+      continue;
+    }
+    const size_t fitting = static_cast<size_t>(25 / cells);
+    EXPECT_TRUE(CheckBarStep(step, fitting).ok());
+    EXPECT_FALSE(CheckBarStep(step, fitting + 1).ok());
+  }
 }
 
 TEST(BarStepTest, DefaultIsTheLargestWholeStepThatFits) {

@@ -162,39 +162,49 @@ TEST_F(MksfxFromTest, ASymbolicLinkIsRefusedUnlessDereferenceIsGiven) {
   EXPECT_THAT(list.standardOutput, HasSubstr("LINKED.TXT"));
 }
 
-// A file swapped for a link after the folder was read, while the package is being written:
-// the link is refused all the same, and no installer is left.
-TEST(MksfxFromRaceTest, AFileThatBecomesALinkDuringTheBuildIsRefused) {
-  TempFolder folder;
-  folder.Write("REL/big.bin", SampleBytes(48 << 20, 5));
-  folder.Write("REL/late.txt", "late bytes");
-  folder.Write("REL/viewer.exe", HostProgramBytes(900, 1));
-  folder.Write("secret.txt", "secret txt");  // as long as late.txt: no size changes
-  std::atomic<bool> swapped = false, stop = false;
-  // Once the temporary output appears, the folder was read: swap the file then.
-  std::thread watcher([&] {
-    while (!stop) {
-      for (const auto& entry : fs::directory_iterator(folder.Path()))
-        if (entry.path().filename().string().rfind(".REL.EXE.", 0) == 0) {
-          std::error_code error;
-          fs::remove(folder.Path("REL/late.txt"), error);
-          fs::create_symlink(folder.Path("secret.txt"), folder.Path("REL/late.txt"), error);
-          swapped = !error;
-          return;
-        }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
+// A file, or the folder holding it, swapped for a link after the folder was read, while the
+// package is being written: the link is refused all the same, and no installer is left.
+TEST(MksfxFromRaceTest, WhatBecomesALinkDuringTheBuildIsRefused) {
+  struct Case {
+    const char* swapped;  // below REL
+    const char* target;   // outside it, with a file as long as late.txt where it is read
+  };
+  const Case cases[] = {{"SUB/late.txt", "secret.txt"}, {"SUB", "secrets"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.swapped);
+    TempFolder folder;
+    folder.Write("REL/big.bin", SampleBytes(48 << 20, 5));
+    folder.Write("REL/viewer.exe", HostProgramBytes(900, 1));
+    folder.Write("REL/SUB/late.txt", "late bytes");
+    folder.Write("secret.txt", "secret txt");  // no size changes
+    folder.Write("secrets/late.txt", "secret txt");
+    std::atomic<bool> swapped = false, stop = false;
+    // Once the temporary output appears, the folder was read: swap then.
+    std::thread watcher([&] {
+      while (!stop) {
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+          if (entry.path().filename().string().rfind(".REL.EXE.", 0) == 0) {
+            std::error_code error;
+            fs::remove_all(folder.Path("REL") / c.swapped, error);
+            fs::create_symlink(folder.Path(c.target), folder.Path("REL") / c.swapped, error);
+            swapped = !error;
+            return;
+          }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
 
-  ToolRun run = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
-                         folder.Path("REL.EXE").string()});
-  stop = true;
-  watcher.join();
+    ToolRun run = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
+                           folder.Path("REL.EXE").string()});
+    stop = true;
+    watcher.join();
 
-  ASSERT_TRUE(swapped) << "the build ended before the file was swapped";
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.standardError, HasSubstr("late.txt: it is a symbolic link now"));
-  EXPECT_FALSE(folder.Exists("REL.EXE"));
+    ASSERT_TRUE(swapped) << "the build ended before the swap";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr("late.txt: it or a folder above it is a symbolic "
+                                             "link now"));
+    EXPECT_FALSE(folder.Exists("REL.EXE"));
+  }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ Status Build(BuildOptions& o) {
   auto manifest = ManifestFromFolder(o.folder);
   if (!manifest.ok()) return manifest.failure();
   // The folder was read without following links; so are the files when they are packed.
-  o.request.followLinks = o.folder.dereference;
+  if (!o.folder.dereference) o.request.linkFreeFolder = o.folder.folder;
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);
 }
 
