@@ -45,11 +45,6 @@ struct Plan {
   std::vector<RuleEntry> rows;  // the entries as the rules see them
 };
 
-// A text in a message, with nothing in it that could act on the terminal.
-std::string Quoted(const std::string& text) {
-  return "\"" + ShownHostText(text) + "\"";
-}
-
 // A manifest text in code page 437, or an error naming the key.
 Result<std::string> ShownText(const std::string& key, const std::string& utf8) {
   auto text = Utf8ToCp437(utf8);
