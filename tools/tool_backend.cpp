@@ -76,6 +76,8 @@ void BackendWaitForKey() {
     PressEnterWhenIdle();
 }
 
+void BackendConsoleStart() {}
+
 void BackendBeforeExit() {
   if (driver != nullptr) driver->Ending();
   std::fflush(stdout);

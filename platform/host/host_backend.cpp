@@ -65,7 +65,7 @@ void StartConsole() {
   state = ConsoleState::kActive;
 }
 
-// Hooks can run before the entry point's check (or without it): start then, and end the
+// Hooks can run before the console start (or without it): start then, and end the
 // same way the check would when there is no terminal.
 bool EnsureActive() {
   if (state == ConsoleState::kClosed && !HostConsoleAvailable()) exit(1);
@@ -142,6 +142,10 @@ bool HostConsoleAvailable() {
   }
   StartConsole();  // the machine itself was powered on before main
   return true;
+}
+
+void BackendConsoleStart() {
+  if (!HostConsoleAvailable()) exit(1);
 }
 
 uint64_t BackendNowNs() {

@@ -1,5 +1,5 @@
-// Start of a program whose console is the host terminal. Call it first in main, before
-// anything touches a file.
+// Start of a program whose console is the host terminal. ConsoleStart makes this call; a
+// program that touches a file before its console starts calls it first in main.
 #pragma once
 
 // Opens the controlling terminal (/dev/tty) and takes it over as the PC's screen and

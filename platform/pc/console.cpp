@@ -57,6 +57,7 @@ void ScrollUpOneRow() {
 }
 
 void ConsoleStart() {
+  BackendConsoleStart();
   TextScreen& s = Screen();
   if (!IsTextMode(s.videoMode)) SetColourTextMode();
   s.attribute = StartAttribute(CellAt(s, s.cursorColumn, s.cursorRow)[1]);

@@ -22,6 +22,10 @@ void ResetPc(PcMachine& pc);
 
 // --- Implemented once by each backend (host terminal, test) ---
 
+// Called first as the program starts its console, before it touches anything else: the host
+// takes its terminal over here, or ends the program with exit code 1 and a line on the
+// standard error when there is none.
+void BackendConsoleStart();
 // Nanoseconds on the backend's clock (monotonic on the host, virtual in tests).
 uint64_t BackendNowNs();
 // Lets time pass until the clock reads at least ns: the host sleeps (taking input

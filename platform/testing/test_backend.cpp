@@ -146,6 +146,8 @@ void BackendWaitForKey() {
   if (KeyboardEmpty()) EndStarved("the program waits for a key");
 }
 
+void BackendConsoleStart() {}
+
 void BackendBeforeExit() {
   std::fflush(stdout);
   SendFinalMachine();
