@@ -23,11 +23,9 @@ Result<std::string> Utf8ToCp437(std::string_view utf8) {
     char32_t cp = 0;
     if (!NextUtf8CodePoint(utf8, pos, cp)) return Fail("is not valid UTF-8");
     if (cp < 0x20 || cp == 0x7F) return Fail("holds the control character " + CodeName(cp));
-    int found = -1;
     // Codes below 32 are left out: the console treats some of them as controls.
-    for (int c = 0x20; c < 256 && found < 0; ++c)
-      if (Cp437Glyph(static_cast<uint8_t>(c)) == cp) found = c;
-    if (found < 0)
+    const int found = Cp437CodeOf(cp);
+    if (found < 0x20)
       return Fail("holds " + CodeName(cp) + ", which has no printable code page 437 character");
     out.push_back(static_cast<char>(found));
   }
@@ -55,6 +53,10 @@ std::string ShownHostText(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string Quoted(std::string_view text) {
+  return "\"" + ShownHostText(text) + "\"";
 }
 
 std::string ShownMessage(std::string_view message) {

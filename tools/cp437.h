@@ -19,6 +19,8 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // characters and DEL as their code page 437 glyphs, as the installer's names are shown; C1
 // controls and bytes that are no UTF-8 as \xNN. Nothing in it can act on the terminal.
 std::string ShownHostText(std::string_view text);
+// A text in a message: between double quotes, as ShownHostText shows it.
+std::string Quoted(std::string_view text);
 
 // A message for the terminal, which may quote paths as the user gave them: each line as
 // ShownHostText shows it, the line breaks kept.

@@ -6,6 +6,7 @@
 
 #include "installer/release_table_check.h"
 #include "platform/charset/cp437.h"
+#include "platform/charset/host_text.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ std::string ShownCharacter(std::string_view text, size_t pos) {
 }  // namespace
 
 Result<std::string> DosName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string upper = UpperCase(name);
   // Too long for a text at all; anything shorter gets the check's own reason.
   if (upper.size() > 255)
     return Fail("is not an MS-DOS 8.3 name: it is " + std::to_string(upper.size()) +

@@ -21,6 +21,7 @@
 #include "installer/release_block.h"
 #include "package/separation.h"
 #include "package/unpack.h"
+#include "platform/charset/host_text.h"
 #include "platform/console.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/presented_files.h"
@@ -29,6 +30,7 @@
 #include "tools/engine_release.h"
 #include "tools/release_rules.h"
 #include "tools/tool_backend.h"
+#include "tools/write_all.h"
 
 namespace fs = std::filesystem;
 
@@ -47,23 +49,14 @@ enum EventType : uint8_t {
 // The block the child's engine reads; static, it is far too big for the stack.
 ReleaseBlock engineBlock;
 
-void WriteAll(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t n = write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) _exit(111);  // the parent is gone; nobody would see more
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-}
-
 void SendEvent(int fd, EventType type, int32_t i = 0, TextView line = {nullptr, 0}) {
   uint8_t record[1 + 4 + 1 + 255];
   record[0] = type;
   std::memcpy(record + 1, &i, 4);
   record[5] = line.length;
   if (line.length > 0) std::memcpy(record + 6, line.chars, line.length);
-  WriteAll(fd, record, 6u + line.length);
+  if (WriteAllBytes(fd, record, 6u + line.length) != 0)
+    _exit(111);  // the parent is gone; nobody would see more
 }
 
 struct PipeObserver final : UnpackObserver {
@@ -95,12 +88,6 @@ struct PipeObserver final : UnpackObserver {
   Unpack(Lit("C:\\"), observer);
   SendEvent(eventFd, kReturned);
   _exit(0);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 // Every name is an 8.3 name, so the engine writes only directly in the folder or in a
@@ -137,7 +124,7 @@ Status RefuseLinks(const fs::path& root,
                  std::map<std::string, fs::path>* folders) -> Status {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-      const std::string upper = Upper(entry.path().filename().string());
+      const std::string upper = UpperCase(entry.path().filename().string());
       if (!written.count(upper)) continue;
       if (entry.is_symlink())
         return Fail(ShownHostText(entry.path().string()) +

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "installer/release_table_check.h"
+#include "platform/charset/host_text.h"
 #include "screen/screen_layout.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
@@ -27,6 +28,7 @@
 #include "tools/release_rules.h"
 #include "tools/sha256.h"
 #include "tools/viewer_program.h"
+#include "tools/write_all.h"
 
 namespace {
 
@@ -44,11 +46,6 @@ struct Plan {
   std::vector<PackagePiece> pieces;
   std::vector<RuleEntry> rows;  // the entries as the rules see them
 };
-
-// A text in a message, with nothing in it that could act on the terminal.
-std::string Quoted(const std::string& text) {
-  return "\"" + ShownHostText(text) + "\"";
-}
 
 // A manifest text in code page 437, or an error naming the key.
 Result<std::string> ShownText(const std::string& key, const std::string& utf8) {
@@ -145,9 +142,7 @@ Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& r
                   Plan& plan) {
   auto viewer = ShownText("viewer", manifest.viewer);
   if (!viewer.ok()) return viewer.failure();
-  std::string text = viewer.value();
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string text = UpperCase(viewer.value());
   if (!ViewerInDestination(text, plan.rows))
     return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
   for (size_t i = 0; i < plan.rows.size(); ++i)
@@ -200,13 +195,8 @@ class PackageWriter {
     return WriteAll(data, size);
   }
   Status WriteAll(const uint8_t* data, size_t size) {
-    while (size > 0) {
-      ssize_t n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return Fail(std::string("cannot write the output: ") + std::strerror(errno));
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
+    if (int error = WriteAllBytes(fd_, data, size); error != 0)
+      return Fail(std::string("cannot write the output: ") + std::strerror(error));
     return Ok();
   }
 

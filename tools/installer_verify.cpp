@@ -15,16 +15,13 @@
 #include "tools/installer_digests.h"
 #include "tools/picture_check.h"
 #include "tools/release_rules.h"
+#include "tools/releaser_text.h"
 #include "tools/sha256.h"
 #include "tools/viewer_program.h"
 
 namespace {
 
 constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
-
-std::string Shown(const std::string& cp437) {
-  return Cp437ToUtf8(cp437);
-}
 
 // The sizes of the file entries before entry number (from 1).
 long long BytesBefore(const BlockContents& block, int32_t number) {
@@ -52,7 +49,8 @@ void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
   }
   const std::string number = std::to_string(check.entry);
   const BlockEntry& e = f.block.entries[static_cast<size_t>(std::max(check.entry, 1) - 1)];
-  const std::string where = EntryLabel(static_cast<size_t>(check.entry), Shown(e.name)) + ": ";
+  const std::string where =
+      EntryLabel(static_cast<size_t>(check.entry), Cp437ToUtf8(e.name)) + ": ";
   const long long need = BytesTheTableNeeds(f.block);
   switch (check.fault) {
     case TableFault::kKind:
@@ -106,7 +104,7 @@ void CheckNames(const InstallerFile& f, std::vector<std::string>& problems,
   bool allValid = true;
   for (size_t i = 0; i < f.block.entries.size(); ++i) {
     const BlockEntry& e = f.block.entries[i];
-    const std::string shown = Shown(e.name);
+    const std::string shown = Cp437ToUtf8(e.name);
     auto name = DosName(e.name);
     if (!name.ok()) {
       problems.push_back(EntryLabel(i + 1, shown) + ": the name " + name.error());
@@ -133,11 +131,7 @@ void CheckTexts(const InstallerFile& f, const std::vector<RuleEntry>& rows,
   if (lengthByte != kReleaserFieldLength)
     problems.push_back("the releaser field's length byte is " + std::to_string(lengthByte) +
                        ", not " + std::to_string(kReleaserFieldLength));
-  FixedText<kReleaserFieldLength> field;
-  field.length = kReleaserFieldLength;
-  std::copy(b.releaserField.begin(), b.releaserField.end(), field.chars);
-  FixedText<kReleaserFieldLength> releaser = ReleaserName(field);
-  if (!Showable(HostString(releaser))) problems.push_back("the releaser holds a control character");
+  if (!Showable(ReleaserOf(b))) problems.push_back("the releaser holds a control character");
   const struct {
     const char* key;
     const char* prefix;
@@ -145,14 +139,15 @@ void CheckTexts(const InstallerFile& f, const std::vector<RuleEntry>& rows,
   } lines[] = {{"date", "date: ", b.dateText}, {"time", "time: ", b.timeText}};
   for (const auto& line : lines) {
     if (!Showable(line.value))
-      problems.push_back(std::string(line.key) + " \"" + Shown(line.value) +
+      problems.push_back(std::string(line.key) + " \"" + Cp437ToUtf8(line.value) +
                          "\" holds a control character");
-    if (auto fits = CheckInformationLine(line.key, line.prefix, line.value, Shown(line.value));
+    if (auto fits =
+            CheckInformationLine(line.key, line.prefix, line.value, Cp437ToUtf8(line.value));
         !fits.ok())
       problems.push_back(fits.error());
   }
   if (!Showable(b.viewerName) || !ViewerInDestination(b.viewerName, rows))
-    problems.push_back("viewer \"" + Shown(b.viewerName) + "\" " + kViewerRule);
+    problems.push_back("viewer \"" + Cp437ToUtf8(b.viewerName) + "\" " + kViewerRule);
   if (auto step = CheckBarStep(b.barStep, b.entries.size()); !step.ok())
     problems.push_back(step.error());
 }
@@ -173,7 +168,7 @@ void CheckViewerStarts(const InstallerFile& f, const ByteSource& file,
     for (size_t i = 0; i < stored.size(); i += encoded ? 2 : 1) first.push_back(stored[i]);
     if (auto startable = CheckViewerProgram(f.stub.kind, InstalledName(e.name), size, first);
         !startable.ok())
-      problems.push_back("viewer " + Shown(startable.error()));
+      problems.push_back("viewer " + Cp437ToUtf8(startable.error()));
     return;
   }
 }

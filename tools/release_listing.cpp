@@ -11,31 +11,14 @@
 #include "screen/bar_step.h"
 #include "tools/cp437.h"
 #include "tools/installer_build.h"
+#include "tools/releaser_text.h"
 #include "tools/sha256.h"
+#include "tools/shortest_decimal.h"
 
 namespace {
 
-std::string ReleaserOf(const BlockContents& block) {
-  FixedText<kReleaserFieldLength> field;
-  field.length = kReleaserFieldLength;
-  for (uint8_t i = 0; i < kReleaserFieldLength; ++i) field.chars[i] = block.releaserField[i];
-  FixedText<kReleaserFieldLength> name = ReleaserName(field);
-  return HostString(name);
-}
-
-// The shortest decimal that reads back as the same double.
-std::string Number(double value) {
-  char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
 const char* KindName(uint8_t kind) {
   return kind == kFileEntry ? "file" : kind == kDirectoryEntry ? "directory" : "other";
-}
-
-std::string Shown(const std::string& cp437) {
-  return Cp437ToUtf8(cp437);
 }
 
 }  // namespace
@@ -67,12 +50,12 @@ std::string ListingText(const InstallerFile& installer, bool shippedStub) {
         std::string("  ") + name + std::string(12 - std::string(name).size(), ' ') + value + "\n";
   };
   out += installer.path + "\n";
-  field("releaser", Shown(ReleaserOf(b)));
-  field("date", Shown(b.dateText));
-  field("time", Shown(b.timeText));
-  field("viewer", Shown(b.viewerName));
-  field("bar step",
-        Number(b.barStep) + " (" + std::to_string(BarStepCells(b.barStep)) + " cells per entry)");
+  field("releaser", Cp437ToUtf8(ReleaserOf(b)));
+  field("date", Cp437ToUtf8(b.dateText));
+  field("time", Cp437ToUtf8(b.timeText));
+  field("viewer", Cp437ToUtf8(b.viewerName));
+  field("bar step", ShortestDecimal(b.barStep) + " (" + std::to_string(BarStepCells(b.barStep)) +
+                        " cells per entry)");
   field("stub", std::to_string(b.stubImageSize) + " bytes, " +
                     (shippedStub ? std::string("the ") + StubKindName(installer.stub.kind) +
                                        " stub this mksfx ships"
@@ -83,11 +66,11 @@ std::string ListingText(const InstallerFile& installer, bool shippedStub) {
   out += "\n     #  kind            offset        size  name\n";
   for (size_t i = 0; i < b.entries.size(); ++i) {
     const BlockEntry& e = b.entries[i];
-    std::string name = Shown(e.name);
+    std::string name = Cp437ToUtf8(e.name);
     if (e.kind == kDirectoryEntry)
       name += "\\";
     else if (IsWordEncoded(e.name))
-      name += " (word-encoded; installs as " + Shown(InstalledName(e.name)) + ")";
+      name += " (word-encoded; installs as " + Cp437ToUtf8(InstalledName(e.name)) + ")";
     std::snprintf(line, sizeof line, "  %4zu  %-9s  %11d  %10d  ", i + 1, KindName(e.kind),
                   e.packageOffset, e.size);
     out += line + name + "\n";
@@ -98,12 +81,13 @@ std::string ListingText(const InstallerFile& installer, bool shippedStub) {
 std::string ListingJson(const InstallerFile& installer, bool shippedStub) {
   const BlockContents& b = installer.block;
   std::string out = "{\n";
-  out += "  \"releaser\": " + JsonString(Shown(ReleaserOf(b))) + ",\n";
-  out += "  \"date\": " + JsonString(Shown(b.dateText)) + ",\n";
-  out += "  \"time\": " + JsonString(Shown(b.timeText)) + ",\n";
-  out += "  \"viewer\": " + JsonString(Shown(b.viewerName)) + ",\n";
+  out += "  \"releaser\": " + JsonString(Cp437ToUtf8(ReleaserOf(b))) + ",\n";
+  out += "  \"date\": " + JsonString(Cp437ToUtf8(b.dateText)) + ",\n";
+  out += "  \"time\": " + JsonString(Cp437ToUtf8(b.timeText)) + ",\n";
+  out += "  \"viewer\": " + JsonString(Cp437ToUtf8(b.viewerName)) + ",\n";
   // JSON has no NaN or infinity; a block patched to hold one lists null.
-  out += "  \"bar_step\": " + (std::isfinite(b.barStep) ? Number(b.barStep) : "null") + ",\n";
+  out +=
+      "  \"bar_step\": " + (std::isfinite(b.barStep) ? ShortestDecimal(b.barStep) : "null") + ",\n";
   out += "  \"bar_cells_per_entry\": " + std::to_string(BarStepCells(b.barStep)) + ",\n";
   out += "  \"stub_size\": " + std::to_string(b.stubImageSize) + ",\n";
   out += std::string("  \"stub_kind\": \"") +
@@ -116,11 +100,11 @@ std::string ListingJson(const InstallerFile& installer, bool shippedStub) {
     const BlockEntry& e = b.entries[i];
     out += i == 0 ? "\n" : ",\n";
     out += "    {\"number\": " + std::to_string(i + 1) +
-           ", \"name\": " + JsonString(Shown(e.name)) + ", \"kind\": \"" + KindName(e.kind) +
+           ", \"name\": " + JsonString(Cp437ToUtf8(e.name)) + ", \"kind\": \"" + KindName(e.kind) +
            "\", \"offset\": " + std::to_string(e.packageOffset) +
            ", \"size\": " + std::to_string(e.size);
     if (e.kind != kDirectoryEntry && IsWordEncoded(e.name))
-      out += ", \"installs_as\": " + JsonString(Shown(InstalledName(e.name)));
+      out += ", \"installs_as\": " + JsonString(Cp437ToUtf8(InstalledName(e.name)));
     out += "}";
   }
   out += b.entries.empty() ? "]\n}\n" : "\n  ]\n}\n";

@@ -15,23 +15,12 @@
 #include "tools/cp437.h"
 #include "tools/installer_build.h"
 #include "tools/installer_file.h"
+#include "tools/shortest_decimal.h"
 
 namespace {
 
 // Names the installer itself uses while it unpacks.
 constexpr const char* kReservedNames[] = {kTempPackageName, kWordScratchName};
-
-// A text in a message, with nothing in it that could act on the terminal.
-std::string Quoted(const std::string& text) {
-  return "\"" + ShownHostText(text) + "\"";
-}
-
-// The shortest decimal that reads back as the same value.
-std::string Decimal(double value) {
-  char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 }  // namespace
 
@@ -87,12 +76,12 @@ bool ViewerInDestination(const std::string& viewer, const std::vector<RuleEntry>
 
 Status CheckBarStep(double step, size_t entries) {
   if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
-  if (std::fabs(step) >= 32768) return Fail("bar_step " + Decimal(step) + " is too large");
+  if (std::fabs(step) >= 32768) return Fail("bar_step " + ShortestDecimal(step) + " is too large");
   // The installer's own rule; below 32768 in size, the step's cells never saturate.
   long long cells = BarStepCells(step) * static_cast<long long>(entries);
   if (cells > kBarCells)
-    return Fail("bar_step " + Decimal(step) + " x " + std::to_string(entries) + " entries gives " +
-                std::to_string(cells) + " progress-bar cells; the bar has " +
+    return Fail("bar_step " + ShortestDecimal(step) + " x " + std::to_string(entries) +
+                " entries gives " + std::to_string(cells) + " progress-bar cells; the bar has " +
                 std::to_string(kBarCells));
   return Ok();
 }

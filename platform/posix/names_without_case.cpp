@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/charset/host_text.h"
 #include "platform/text.h"
 
 namespace {
@@ -29,12 +30,6 @@ struct Watcher {
   std::unordered_map<int, Names> namesByWatch;
 };
 Watcher watcher;
-
-std::string UpperCase(const std::string& name) {
-  std::string upper = name;
-  for (char& ch : upper) ch = static_cast<char>(UpCase(static_cast<uint8_t>(ch)));
-  return upper;
-}
 
 bool ReadNames(const std::string& dir, Names& names) {
   DIR* stream = opendir(dir.c_str());

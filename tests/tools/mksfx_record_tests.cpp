@@ -380,28 +380,23 @@ TEST(MksfxRecordTest, TheWebPagePlaysTheCastToItsEnd) {
   ToolRun run = RunTool({MKSFX, "record", DEMO_INSTALLER, "-o", folder.Path("RUN.GIF").string(),
                          "--html", folder.Path("RUN.HTML").string(), "--keys", "1s Break"});
   ASSERT_EQ(run.exitCode, 0) << run.standardError;
-  // Under virtual time headless Chromium races through idle time, and draws animation frames
-  // (in which the player draws its terminal) only as real time passes. A busy timer, in a copy
-  // of the page, gives it that time.
+  // The player draws its terminal in animation frames, which headless Chromium runs in real
+  // time while its virtual time races through the timers: the last frame could come after
+  // the budget. In a copy of the page the frames come from a timer, on the virtual clock.
   std::string page = folder.Read("RUN.HTML");
-  const size_t end = page.rfind("</body>");
-  ASSERT_NE(end, std::string::npos);
-  page.insert(end,
-              "<script>setInterval(() => { let x = 0; for (let i = 0; i < 200000; ++i) x += i; "
-              "window.busy = x; }, 20);</script>\n");
-  folder.Write("BUSY.HTML", page);
-  std::vector<std::string> rows;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    ToolRun browser =
-        RunTool({CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                 "--user-data-dir=" + folder.Path("browser" + std::to_string(attempt)).string(),
-                 "--virtual-time-budget=20000", "--dump-dom",
-                 "file://" + folder.Path("BUSY.HTML").string()});
-    ASSERT_EQ(browser.exitCode, 0) << browser.standardError;
-    rows = PlayerRows(browser.standardOutput);
-    ASSERT_GE(rows.size(), 25u) << browser.standardOutput.substr(0, 2000);
-    if (rows[7].find("^C") != std::string::npos) break;
-  }
+  const size_t head = page.find("<script");
+  ASSERT_NE(head, std::string::npos);
+  page.insert(head,
+              "<script>window.requestAnimationFrame = (draw) => "
+              "setTimeout(() => draw(performance.now()), 16);</script>\n");
+  folder.Write("TIMED.HTML", page);
+  ToolRun browser =
+      RunTool({CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+               "--user-data-dir=" + folder.Path("browser").string(), "--virtual-time-budget=20000",
+               "--dump-dom", "file://" + folder.Path("TIMED.HTML").string()});
+  ASSERT_EQ(browser.exitCode, 0) << browser.standardError;
+  const std::vector<std::string> rows = PlayerRows(browser.standardOutput);
+  ASSERT_GE(rows.size(), 25u) << browser.standardOutput.substr(0, 2000);
   EXPECT_EQ(rows[6].substr(37, 11), "destination");
   EXPECT_EQ(rows[7].substr(36, 2), "^C");
   EXPECT_EQ(rows[9].substr(41, 10), "user input");

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/write_all.h"
+
 namespace {
 
 // Writes bytes into a new temporary file beside path; its name goes to temporary.
@@ -23,13 +25,7 @@ Status WriteTemporary(const OutputFile& file, std::string& temporary) {
     temporary.clear();
     return Fail("cannot write " + file.path + ": " + std::strerror(errno));
   }
-  int error = 0;
-  for (size_t done = 0; done < file.bytes.size() && error == 0;) {
-    const ssize_t n = ::write(fd, file.bytes.data() + done, file.bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? errno : ENOSPC;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
+  int error = WriteAllBytes(fd, file.bytes.data(), file.bytes.size());
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (error == 0 && ::fchmod(fd, 0666 & ~mask) != 0) error = errno;

@@ -21,6 +21,7 @@
 #include "screen/status_marker.h"
 #include "tools/engine_release.h"
 #include "tools/tool_backend.h"
+#include "tools/write_all.h"
 
 namespace fs = std::filesystem;
 
@@ -41,15 +42,9 @@ enum RecordType : uint8_t { kSample = 'F', kEnd = 'E', kOutOfKeys = 'K', kTooLon
 // The block the child's installer reads; static, it is far too big for the stack.
 ReleaseBlock recordBlock;
 
+// The parent is gone when a write fails; nobody would see more.
 void WriteAll(int fd, const void* data, size_t count) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  while (count > 0) {
-    ssize_t n = write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) _exit(111);  // the parent is gone; nobody would see more
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
+  if (WriteAllBytes(fd, data, count) != 0) _exit(111);
 }
 
 ScreenSnapshot SnapshotOfPc() {
