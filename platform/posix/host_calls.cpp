@@ -207,8 +207,34 @@ int HostEnterSubdirectory(const char* path) {
   return -1;
 }
 
+namespace {
+
+// The directory that an absolute path last led to, held open. The installer enters its
+// destination again by path for each directory entry: while that directory exists, the
+// path leads back to it, so renaming it and planting a link in its place (in a shared
+// folder) redirects nothing.
+struct NamedDirectory {
+  std::string path;
+  int fd = -1;
+};
+NamedDirectory lastNamed;
+
+int ChangeDirectoryByPath(const char* path) {
+  struct stat info;
+  if (lastNamed.fd >= 0 && lastNamed.path == path && fstat(lastNamed.fd, &info) == 0 &&
+      info.st_nlink > 0)
+    return fchdir(lastNamed.fd);
+  if (chdir(path) != 0) return -1;
+  if (path[0] != '/') return 0;  // a relative path names another directory each time
+  if (lastNamed.fd >= 0) close(lastNamed.fd);
+  lastNamed = NamedDirectory{path, open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  return 0;
+}
+
+}  // namespace
+
 int HostChangeDirectory(const char* path) {
-  if (confinedFd < 0) return chdir(path);
+  if (confinedFd < 0) return ChangeDirectoryByPath(path);
   std::string below;
   if (!BelowFolder(path, below)) return -1;
   if (below == ".") return fchdir(confinedFd);

@@ -154,4 +154,33 @@ TEST_F(DosLinks, APlainNameStaysInTheCurrentDirectoryWhereverItsPathNowLeads) {
   EXPECT_TRUE(drive.Exists("SUB/NEW"));
 }
 
+// The installer goes back to its destination by path for each directory entry; a link
+// planted there in the meantime, the directory itself renamed away, leads nowhere.
+TEST_F(DosLinks, ADirectoryNamedAgainIsTheOneItsPathFirstLedTo) {
+  drive.MakeDirectory("DEST/SUB");
+  drive.MakeDirectory("ELSEWHERE");
+  const TextView dest = Lit("C:\\DEST");
+  ChangeDirectory(dest);
+  EnterSubdirectory(Lit("SUB"));
+  ASSERT_EQ(TakeIoError(), kIoOk);
+  ASSERT_EQ(rename(drive.HostPath("DEST").c_str(), drive.HostPath("MOVED").c_str()), 0);
+  ASSERT_EQ(symlink(drive.HostPath("ELSEWHERE").c_str(), drive.HostPath("DEST").c_str()), 0);
+
+  ChangeDirectory(dest);
+  WriteThroughDos("A.TXT", "a");
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  EXPECT_EQ(drive.ReadFile("MOVED/A.TXT"), "a");
+  EXPECT_FALSE(drive.Exists("ELSEWHERE/A.TXT"));
+
+  // Once that directory is gone, the path is resolved afresh.
+  EnterSubdirectory(Lit("SUB"));
+  std::filesystem::remove_all(drive.HostPath("MOVED"));
+  ASSERT_EQ(unlink(drive.HostPath("DEST").c_str()), 0);
+  drive.MakeDirectory("DEST");
+  ChangeDirectory(dest);
+  WriteThroughDos("B.TXT", "b");
+  EXPECT_EQ(TakeIoError(), kIoOk);
+  EXPECT_EQ(drive.ReadFile("DEST/B.TXT"), "b");
+}
+
 }  // namespace

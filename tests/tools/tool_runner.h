@@ -2,10 +2,12 @@
 // after itself, and a program run that collects its exit code and both output streams.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +74,13 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = fal
     return {-1, "", ""};
   }
   pid_t pid = fork();
+  if (pid < 0) {
+    // No child: waiting for pid -1 would take some other child's status.
+    const int error = errno;
+    ADD_FAILURE() << "cannot start " << argv[0] << ": fork: " << strerror(error);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    return {-1, "", ""};
+  }
   if (pid == 0) {
     int input = open("/dev/null", O_RDONLY);
     dup2(input, 0);
@@ -92,7 +101,10 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = fal
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&run.standardOutput, &run.standardError};
   for (int open = 2; open > 0;) {
-    if (poll(fds, 2, -1) < 0) break;
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
