@@ -1,6 +1,7 @@
 // Fuzz target: the stub's check of its file table. The input is the entry count and the
 // package length (4 bytes each, little-endian) and then the table's rows as stored; the table
-// is exactly as long as the rows given, so a read past it is caught.
+// is exactly as long as the rows given, so a read past it is caught. Bytes left over after the
+// last whole row are the viewer's name.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -54,5 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (entry.kind == kFileEntry) total += entry.size;
   }
   if (total != packageLength) std::abort();
+
+  // A viewer that passed is "\" and a plain name: it cannot leave the destination.
+  FixedText<79> viewer{};
+  const size_t rest = (size - 8) % sizeof(FileEntry);
+  viewer.length = static_cast<uint8_t>(rest < 79 ? rest : 79);
+  std::memcpy(viewer.chars, data + size - rest, viewer.length);
+  if (ViewerInDestination(table.get(), count, viewer)) {
+    const TextView name{viewer.chars + 1, static_cast<uint8_t>(viewer.length - 1)};
+    if (viewer.chars[0] != '\\' || !IsSafeName(name)) std::abort();
+  }
   return 0;
 }
