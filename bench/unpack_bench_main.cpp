@@ -19,7 +19,7 @@
 
 #include "bench/unpack_bench_commands.h"
 #include "bench/unpack_bench_release.h"
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/testing/test_machine.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 
 struct BenchRelease {
   std::string sourceDirectory;  // host tree: what cp -r and the peers pack

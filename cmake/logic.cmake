@@ -3,17 +3,18 @@
 
 # Each logic folder's sources. The stub's entry points and the release block's data are not
 # here: each stub build compiles those on its own.
+set(SFX_LOGIC_SOURCES_release
+    release/bar_step.cpp release/release_block.cpp release/release_table_check.cpp)
 set(SFX_LOGIC_SOURCES_installer
-    installer/release_block.cpp installer/release_table_check.cpp installer/sequence.cpp
-    installer/sequence_screens.cpp installer/startup.cpp)
+    installer/sequence.cpp installer/sequence_screens.cpp installer/startup.cpp)
 set(SFX_LOGIC_SOURCES_package
     package/display_line.cpp package/relative_directory.cpp package/separation.cpp
     package/unpack.cpp package/word_decoder.cpp)
 set(SFX_LOGIC_SOURCES_screen
-    screen/bar_step.cpp screen/display_text.cpp screen/exit_key_set.cpp screen/line_editor.cpp
+    screen/display_text.cpp screen/exit_key_set.cpp screen/line_editor.cpp
     screen/palette_fader.cpp screen/progress_display.cpp
     screen/status_marker.cpp screen/wait_any_key.cpp)
-set(SFX_LOGIC_FOLDERS installer package screen)
+set(SFX_LOGIC_FOLDERS release installer package screen)
 
 # sfx_logic_library(NAME [DOS] [FOLDERS folder...]): the logic of the named folders (all of
 # them by default) as one object library, freestanding for the host, or built for DOS.

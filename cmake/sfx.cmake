@@ -31,7 +31,7 @@ endfunction()
 # The installer's logic and the test backend: what every in-process test links. The test
 # backend brings system calls of its own, which fail when a test asks; the programs link the
 # host's (SFX_HOST_FILES).
-set(SFX_LOGIC_LIBS installer_logic package_logic screen_logic)
+set(SFX_LOGIC_LIBS release_logic installer_logic package_logic screen_logic)
 set(SFX_TEST_BACKEND platform_testing platform_pc platform_posix)
 set(SFX_HOST_FILES platform_posix platform_system)
 

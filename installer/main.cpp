@@ -1,7 +1,7 @@
 // The stub's entry point, for the host and for DOS: the release block of this stub's own
 // file is the one the run reads; startup, whose console start takes over the screen, and
 // then the installer sequence follow.
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "installer/sequence.h"
 #include "installer/startup.h"
 

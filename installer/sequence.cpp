@@ -2,7 +2,7 @@
 // screen happens between a fade out and a fade in, while the display is dark.
 #include "installer/sequence.h"
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "installer/sequence_screens.h"
 #include "installer/startup.h"
 #include "package/unpack.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "platform/text.h"
 #include "screen/screen_layout.h"
 

@@ -1,7 +1,7 @@
 // Startup in its fixed order. Each message is written only once its phase has succeeded.
 #include "installer/startup.h"
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "package/separation.h"
 #include "platform/console.h"
 #include "screen/screen_layout.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "platform/text.h"
 
 constexpr uint8_t kDisplayLineLength = 78;

@@ -3,8 +3,8 @@
 // package before anything is unpacked.
 #include "package/separation.h"
 
-#include "installer/release_block.h"
-#include "installer/release_table_check.h"
+#include "release/release_block.h"
+#include "release/release_table_check.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
 #include "platform/process.h"

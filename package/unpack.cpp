@@ -2,7 +2,7 @@
 // the temporary package.
 #include "package/unpack.h"
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "package/display_line.h"
 #include "package/word_decoder.h"
 #include "platform/directories.h"

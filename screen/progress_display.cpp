@@ -1,9 +1,9 @@
 // The progress display's responses to the unpacking events, on fixed places of the picture.
 #include "screen/progress_display.h"
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "platform/console.h"
-#include "screen/bar_step.h"
+#include "release/bar_step.h"
 #include "screen/display_text.h"
 #include "screen/screen_layout.h"
 #include "screen/status_marker.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "installer/release_table_check.h"
+#include "release/release_table_check.h"
 #include "platform/charset/cp437.h"
 #include "platform/charset/host_text.h"
 

@@ -2,7 +2,7 @@
 // installer file into a ReleaseBlock of this build's layout, for ActiveRelease.
 #pragma once
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "tools/installer_file.h"
 #include "tools/result.h"
 

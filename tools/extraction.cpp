@@ -18,7 +18,7 @@
 #include <set>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/charset/host_text.h"

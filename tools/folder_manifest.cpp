@@ -5,7 +5,7 @@
 #include <ctime>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <limits>
 
-#include "installer/release_table_check.h"
+#include "release/release_table_check.h"
 #include "platform/charset/host_text.h"
 #include "screen/screen_layout.h"
 #include "tools/cp437.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 
 namespace {
 

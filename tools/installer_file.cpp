@@ -1,7 +1,7 @@
 // Reading an installer's stub image and the sums its table implies.
 #include "tools/installer_file.h"
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "platform/charset/host_text.h"
 #include "tools/shipped_stubs.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "installer/release_block.h"
-#include "installer/release_table_check.h"
+#include "release/release_block.h"
+#include "release/release_table_check.h"
 #include "platform/charset/host_text.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"

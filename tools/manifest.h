@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "tools/result.h"
 
 struct ManifestEntry {

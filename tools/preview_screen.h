@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "platform/pc/text_screen.h"
 
 enum class PreviewState {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "tools/result.h"
 
 // One file-table row as the builder handles it.

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "platform/charset/host_text.h"
-#include "screen/bar_step.h"
+#include "release/bar_step.h"
 #include "tools/cp437.h"
 #include "tools/installer_build.h"
 #include "tools/releaser_text.h"

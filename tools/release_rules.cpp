@@ -8,9 +8,9 @@
 #include <map>
 #include <set>
 
-#include "installer/release_block.h"
-#include "installer/release_table_check.h"
-#include "screen/bar_step.h"
+#include "release/release_block.h"
+#include "release/release_table_check.h"
+#include "release/bar_step.h"
 #include "screen/screen_layout.h"
 #include "tools/cp437.h"
 #include "tools/installer_build.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "platform/charset/host_text.h"
 
 std::string ReleaserOf(const BlockContents& block) {

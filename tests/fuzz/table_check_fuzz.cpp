@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "installer/release_block.h"
-#include "installer/release_table_check.h"
+#include "release/release_block.h"
+#include "release/release_table_check.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "installer/sequence.h"
 #include "installer/sequence_screens.h"
 #include "platform/key_codes.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "installer/startup.h"
 #include "platform/console.h"
 #include "platform/pc/machine.h"

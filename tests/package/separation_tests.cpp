@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "package/separation.h"
 #include "platform/files.h"
 #include "platform/process.h"

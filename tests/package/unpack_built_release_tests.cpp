@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/testing/test_machine.h"

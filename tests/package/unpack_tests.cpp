@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "package/relative_directory.h"
 #include "package/unpack.h"
 #include "platform/charset/host_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "platform/testing/test_machine.h"
 #include "screen/progress_display.h"
 #include "screen/screen_layout.h"

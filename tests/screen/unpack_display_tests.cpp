@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "package/unpack.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/test_machine.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 
 struct TestEntry {
   std::string name;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "screen/bar_step.h"
+#include "release/bar_step.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"

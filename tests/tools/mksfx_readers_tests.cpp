@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/installer_digests.h"

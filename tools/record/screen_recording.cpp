@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "platform/pc/machine.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_block.h"
+#include "release/release_block.h"
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "platform/testing/test_machine.h"

@@ -1,5 +1,5 @@
 // The releaser field's encoding, and the pointer through which the logic reads the block.
-#include "installer/release_block.h"
+#include "release/release_block.h"
 
 const ReleaseBlock* ActiveRelease = nullptr;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/release_table_check.h"
+#include "release/release_table_check.h"
 #include "tests/support/release_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Written with ten decimals, the whole part of |v| goes up by one exactly when the fraction
 // f rounds up to 1.0000000000, that is when 1 - f <= 0.5e-10 (no double lies exactly on that
 // tie). With |v| = M / 2^k, the fraction is F / 2^k and the test is (2^k - F) * 2e10 <= 2^k.
-#include "screen/bar_step.h"
+#include "release/bar_step.h"
 
 namespace {
 

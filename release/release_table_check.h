@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "installer/release_block.h"
 #include "platform/text.h"
+#include "release/release_block.h"
 
 // The longest entry name: eight name characters, the dot and three more.
 constexpr uint8_t kEntryNameLength = 12;

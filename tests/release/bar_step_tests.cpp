@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/bar_step.h"
+#include "release/bar_step.h"
 
 namespace {
 

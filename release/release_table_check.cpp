@@ -1,5 +1,5 @@
 // The table check: counts, sizes and offsets against the package, and the rules of names.
-#include "installer/release_table_check.h"
+#include "release/release_table_check.h"
 
 namespace {
 
