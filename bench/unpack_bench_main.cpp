@@ -19,10 +19,10 @@
 
 #include "bench/unpack_bench_commands.h"
 #include "bench/unpack_bench_release.h"
-#include "release/release_block.h"
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/testing/test_machine.h"
+#include "release/release_block.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +65,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int RunEngineStep(const std::string& step, const std::string& work) {
   std::ifstream in(fs::path(work) / kBlockFile, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(&benchBlock), sizeof benchBlock)) return 1;
-  ActiveRelease = &benchBlock;
   // Drive C: is the work directory, and the start directory is its root.
   TestMachineReset();
   TestSetDriveRoot(work);
@@ -76,7 +75,7 @@ int RunEngineStep(const std::string& step, const std::string& work) {
     return 0;
   }
   NullUnpackObserver observer;
-  Unpack(Lit("C:\\OUT-SFX"), observer);
+  Unpack(benchBlock, Lit("C:\\OUT-SFX"), observer);
   return fs::exists(fs::path(work) / kTempPackageName) ? 1 : 0;
 }
 

@@ -2,7 +2,6 @@
 // screen happens between a fade out and a fade in, while the display is dark.
 #include "installer/sequence.h"
 
-#include "release/release_block.h"
 #include "installer/sequence_screens.h"
 #include "installer/startup.h"
 #include "package/unpack.h"
@@ -12,6 +11,8 @@
 #include "platform/io_check.h"
 #include "platform/key_codes.h"
 #include "platform/process.h"
+#include "release/bar_step.h"
+#include "release/release_block.h"
 #include "screen/palette_fader.h"
 #include "screen/progress_display.h"
 #include "screen/status_marker.h"
@@ -22,11 +23,11 @@ namespace {
 // The destination as edited at the prompt, then replaced by its expanded form.
 Text Destination = {};
 
-void ShowPicture() {
+void ShowPicture(const ReleaseBlock& release) {
   SavePalette();
   FadeOut();
   uint8_t* cells = TextBuffer();
-  for (unsigned i = 0; i < kTextBufferBytes; ++i) cells[i] = ActiveRelease->screenImage[i];
+  for (unsigned i = 0; i < kTextBufferBytes; ++i) cells[i] = release.screenImage[i];
   FadeIn();
 }
 
@@ -59,38 +60,38 @@ void AskDestination() {
   }
 }
 
-void AskToStart() {
-  ShowReleaseInformation(*ActiveRelease);
+void AskToStart(const ReleaseBlock& release) {
+  ShowReleaseInformation(release);
   WaitAnyKey();
   ShowProgressLabel();
 }
 
-[[noreturn]] void Finish() {
+[[noreturn]] void Finish(const ReleaseBlock& release) {
   SavePalette();
   FadeOut();
   // In the colours the last marker change left: the screen goes black.
   ClearScreen();
   FadeIn();
   Text viewer = Destination;
-  Append(viewer, ActiveRelease->viewerName);
+  Append(viewer, release.viewerName);
   RunProgram(viewer, Lit(""));  // a viewer that is missing or fails changes nothing
   EndProgram(0);
 }
 
 }  // namespace
 
-void RunInstallerSequence() {
-  ShowPicture();
+void RunInstallerSequence(const ReleaseBlock& release) {
+  ShowPicture(release);
   ShowDestinationPrompt();
 
   AskDestination();
   DrawStatusMarker(kUserInputMarker, kMarkerDoneForeground);
 
-  AskToStart();
+  AskToStart(release);
 
-  ProgressDisplay display;
-  Unpack(Destination, display);
+  ProgressDisplay display(BarStepCells(release.barStep));
+  Unpack(release, Destination, display);
   WaitAnyKey();  // the log asks for it: "press any key to exit"
 
-  Finish();
+  Finish(release);
 }

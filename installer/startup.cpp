@@ -1,9 +1,9 @@
 // Startup in its fixed order. Each message is written only once its phase has succeeded.
 #include "installer/startup.h"
 
-#include "release/release_block.h"
 #include "package/separation.h"
 #include "platform/console.h"
+#include "release/release_block.h"
 #include "screen/screen_layout.h"
 
 namespace {
@@ -32,14 +32,14 @@ void WriteHighlighted(TextView message, uint8_t colour) {
   }
 }
 
-void RunStartup() {
+void RunStartup(const ReleaseBlock& release) {
   ConsoleStart();
   SetCursorShape(kCursorHidden);
   WriteLineBreak();
-  SeparatePackage(ActiveRelease->stubImageSize);
+  SeparatePackage(release.stubImageSize);
   WriteHighlighted(Lit("separated installation package archive from executable..."),
                    kStartupColour);
   WriteLineBreak();
-  CheckIndex();
+  CheckIndex(release);
   WriteHighlighted(Lit("file allocation index read..."), kStartupColour);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/text.h"
+#include "release/release_block.h"
 
 // Cursor shape by type: 0 full block, 1 underline, 2 hidden, 3 lower half block. Other
 // types are not used and change nothing.
@@ -17,4 +18,4 @@ void WriteHighlighted(TextView message, uint8_t colour);
 
 // Startup, up to the installer sequence. An empty package ends the program here with exit
 // code 0; a failing file operation ends it through the run-time error report.
-void RunStartup();
+void RunStartup(const ReleaseBlock& release);

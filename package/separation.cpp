@@ -3,11 +3,11 @@
 // package before anything is unpacked.
 #include "package/separation.h"
 
-#include "release/release_block.h"
-#include "release/release_table_check.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
 #include "platform/process.h"
+#include "release/release_block.h"
+#include "release/release_table_check.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void SeparatePackage(int32_t offset) {
   CloseRecordFile(target);
 }
 
-void CheckIndex() {
+void CheckIndex(const ReleaseBlock& release) {
   RecordFile file;
   OpenRecordFile(file, Lit(kTempPackageName), 1);
   int32_t length = RecordCount(file);
@@ -46,7 +46,6 @@ void CheckIndex() {
   // Unpacking would pad a short package with byte 26 and report success, and would write
   // wherever the table's names lead, and the viewer could name any program: a damaged table
   // stops here, as a truncated package.
-  const ReleaseBlock& release = *ActiveRelease;
   if (CheckReleaseTable(release.table, release.entryCount, kTableCapacity, length).fault !=
           TableFault::kNone ||
       !ViewerInDestination(release.table, release.entryCount, release.viewerName))

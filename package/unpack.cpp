@@ -2,11 +2,11 @@
 // the temporary package.
 #include "package/unpack.h"
 
-#include "release/release_block.h"
 #include "package/display_line.h"
 #include "package/word_decoder.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "release/release_block.h"
 
 namespace {
 
@@ -35,14 +35,13 @@ void WriteFileEntry(const FileEntry& entry, ByteStream& package) {
 
 }  // namespace
 
-void Unpack(TextView destination, UnpackObserver& observer) {
+void Unpack(const ReleaseBlock& release, TextView destination, UnpackObserver& observer) {
   observer.Started();
   ByteStream package;
   OpenByteStream(package, Lit(kTempPackageName));
   const Text startDirectory = CurrentDirectory();
   ChangeDirectory(destination);
 
-  const ReleaseBlock& release = *ActiveRelease;
   for (int32_t i = 1; i <= release.entryCount; ++i) {
     const FileEntry& entry = EntryOf(release, i);
     // The line describes where the entry lands, so it is built before the entry's work.

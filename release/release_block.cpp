@@ -1,7 +1,5 @@
-// The releaser field's encoding, and the pointer through which the logic reads the block.
+// The releaser field's encoding.
 #include "release/release_block.h"
-
-const ReleaseBlock* ActiveRelease = nullptr;
 
 FixedText<kReleaserFieldLength> ReleaserName(const FixedText<kReleaserFieldLength>& field) {
   FixedText<kReleaserFieldLength> name;

@@ -75,10 +75,6 @@ inline uint8_t InstalledCharacter(TextView name, uint8_t k) {
 // folds its values into code: the stub reads the bytes that a builder patched.
 extern const ReleaseBlock TheReleaseBlock;
 
-// The block this run reads: the stub's entry point points it at TheReleaseBlock; in-process
-// tests point it at a block of their own.
-extern const ReleaseBlock* ActiveRelease;
-
 // The displayable releaser name decoded from a releaser field: every one of the ten codes
 // less one, whatever the length byte says, then trailing code-0 characters dropped.
 FixedText<kReleaserFieldLength> ReleaserName(const FixedText<kReleaserFieldLength>& field);

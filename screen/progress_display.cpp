@@ -1,9 +1,7 @@
 // The progress display's responses to the unpacking events, on fixed places of the picture.
 #include "screen/progress_display.h"
 
-#include "release/release_block.h"
 #include "platform/console.h"
-#include "release/bar_step.h"
 #include "screen/display_text.h"
 #include "screen/screen_layout.h"
 #include "screen/status_marker.h"
@@ -52,7 +50,7 @@ void ScrollLog(ActivityLog& log) {
 
 void ProgressDisplay::Started() {
   bar.cells = 0;
-  bar.step = BarStepCells(ActiveRelease->barStep);
+  bar.step = cellsPerEntry;
   DrawStatusMarker(kPathCreationMarker, kMarkerActiveForeground);
   DrawStatusMarker(kUnpackingFilesMarker, kMarkerActiveForeground);
 

@@ -24,6 +24,10 @@ struct ActivityLog {
 
 // One unpacking run's display.
 struct ProgressDisplay final : UnpackObserver {
+  // cellsPerEntry: the release's bar step, as BarStepCells gives it.
+  explicit ProgressDisplay(int16_t cellsPerEntry) : cellsPerEntry(cellsPerEntry) {}
+
+  int16_t cellsPerEntry;  // taken by Started
   ProgressBar bar = {};
   ActivityLog log = {};
 

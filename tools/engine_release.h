@@ -1,5 +1,5 @@
 // An installer's release block as the installer's own code reads it: copied out of the
-// installer file into a ReleaseBlock of this build's layout, for ActiveRelease.
+// installer file into a ReleaseBlock of this build's layout, for the logic to run on.
 #pragma once
 
 #include "release/release_block.h"

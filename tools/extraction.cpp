@@ -18,13 +18,13 @@
 #include <set>
 #include <vector>
 
-#include "release/release_block.h"
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/charset/host_text.h"
 #include "platform/console.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/presented_files.h"
+#include "release/release_block.h"
 #include "tools/cp437.h"
 #include "tools/dos_name.h"
 #include "tools/engine_release.h"
@@ -81,11 +81,10 @@ struct PipeObserver final : UnpackObserver {
   ToolSetDriveRoot(root);
   PresentFileRange(root + "/" + scratchName, kTempPackageName, installerFd,
                    engineBlock.stubImageSize);
-  ActiveRelease = &engineBlock;
   ConsoleStart();
-  CheckIndex();  // an empty package ends the child here, with exit code 0
+  CheckIndex(engineBlock);  // an empty package ends the child here, with exit code 0
   PipeObserver observer(eventFd);
-  Unpack(Lit("C:\\"), observer);
+  Unpack(engineBlock, Lit("C:\\"), observer);
   SendEvent(eventFd, kReturned);
   _exit(0);
 }

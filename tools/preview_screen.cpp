@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/pc/machine.h"
+#include "release/bar_step.h"
 #include "screen/exit_key_set.h"
 #include "screen/line_editor.h"
 #include "screen/progress_display.h"
@@ -54,7 +55,6 @@ void Unpacking(const ReleaseBlock& release, ProgressDisplay& display, int32_t do
 
 TextScreen PreviewScreen(const ReleaseBlock& release, PreviewState state,
                          const std::string& destination) {
-  ActiveRelease = &release;
   ResetPc(ThePc);
   ConsoleStart();
   SetCursorShape(kCursorHidden);
@@ -68,7 +68,7 @@ TextScreen PreviewScreen(const ReleaseBlock& release, PreviewState state,
   if (state == PreviewState::kInfo) return ThePc.screen;
 
   ShowProgressLabel();
-  ProgressDisplay display;
+  ProgressDisplay display(BarStepCells(release.barStep));
   if (state == PreviewState::kProgress) {
     Unpacking(release, display, release.entryCount / 2);
     return ThePc.screen;

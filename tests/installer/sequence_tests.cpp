@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "release/release_block.h"
 #include "installer/sequence.h"
 #include "installer/sequence_screens.h"
 #include "platform/key_codes.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/test_machine.h"
+#include "release/release_block.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_drive.h"
 
@@ -36,7 +36,6 @@ TEST(InstallerSequence, ALongExpandedDestinationIsCutSoTheFieldStaysOnItsRow) {
   drive.WriteFile(deep + "/TEMPINST.TRV", "");  // the abort erases it
   ASSERT_EQ(chdir(drive.HostPath(deep).c_str()), 0);
   release = MakeTestRelease(0, ThisBuildsTable());
-  ActiveRelease = &release;
 
   // Round one: a name two levels below anything, which cannot be made. Round two: the
   // expanded text is back in the field; look at it, then leave with Esc.
@@ -58,7 +57,7 @@ TEST(InstallerSequence, ALongExpandedDestinationIsCutSoTheFieldStaysOnItsRow) {
       TestPushKey(kKeyEsc);
     }
   });
-  ChildResult result = RunInChild([] { RunInstallerSequence(); });
+  ChildResult result = RunInChild([] { RunInstallerSequence(release); });
   ASSERT_EQ(result.exitCode, 0) << result.standardOutput;
 
   int column = 0, row = 0, textAt = 0;
@@ -85,7 +84,6 @@ TEST(InstallerSequence, WaitsForAKeyOnlyOnceUnpackingHasFinished) {
   const std::vector<TestEntry> table = {{"A.TXT", 5}};
   drive.WriteFile("TEMPINST.TRV", PackageBytes(table));
   release = MakeTestRelease(0, table);
-  ActiveRelease = &release;
 
   TestPushText("DEST");
   TestPushKey(kKeyEnter);
@@ -101,7 +99,7 @@ TEST(InstallerSequence, WaitsForAKeyOnlyOnceUnpackingHasFinished) {
     TestPushExtendedKey(59);  // F1: 0, then its second code
     TestSetIdleHook(nullptr);
   });
-  ChildResult result = RunInChild([] { RunInstallerSequence(); });
+  ChildResult result = RunInChild([] { RunInstallerSequence(release); });
 
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, "package gone\n");

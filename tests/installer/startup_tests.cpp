@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "release/release_block.h"
 #include "installer/startup.h"
 #include "platform/console.h"
 #include "platform/pc/machine.h"
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
+#include "release/release_block.h"
 #include "screen/screen_layout.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_drive.h"
@@ -53,9 +53,7 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     TestMachineReset();
     release_ = MakeTestRelease(kStubBytes, ThisBuildsTable());
-    ActiveRelease = &release_;
   }
-  void TearDown() override { ActiveRelease = nullptr; }
 
   void WriteInstaller(const std::string& package) {
     drive_.WriteFile("INSTALL.EXE", StubImage(kStubBytes) + package);
@@ -136,7 +134,7 @@ TEST_F(StartupTest, ReportsBothPhasesOnTheDosScreen) {
   WriteInstaller(package);
   PlaceCursor(1, 5);  // where a shell left it
 
-  RunStartup();
+  RunStartup(release_);
 
   const TextScreen& screen = ThePc.screen;
   EXPECT_EQ(RowText(screen, 5), std::string(80, ' '));
@@ -155,8 +153,8 @@ TEST_F(StartupTest, ReportsBothPhasesOnTheDosScreen) {
 TEST_F(StartupTest, NothingAppendedEndsAfterTheFirstLine) {
   WriteInstaller("");
 
-  ChildResult result = RunInChild([] {
-    RunStartup();
+  ChildResult result = RunInChild([this] {
+    RunStartup(release_);
     EndProgram(77);
   });
 
@@ -175,8 +173,8 @@ TEST_F(StartupTest, ATruncatedPackageEndsBeforeTheSecondLine) {
   const std::string package = PackageBytes(ThisBuildsTable()).substr(0, 45000);
   WriteInstaller(package);
 
-  ChildResult result = RunInChild([] {
-    RunStartup();
+  ChildResult result = RunInChild([this] {
+    RunStartup(release_);
     EndProgram(77);
   });
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "release/release_block.h"
 #include "package/separation.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
 #include "platform/testing/test_system_calls.h"
+#include "release/release_block.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_drive.h"
 
@@ -32,11 +32,8 @@ class SeparationTest : public ::testing::Test {
     TestMachineReset();
     UseTable(ThisBuildsTable());
   }
-  void TearDown() override { ActiveRelease = nullptr; }
-
   void UseTable(const std::vector<TestEntry>& entries) {
     release_ = MakeTestRelease(kStubBytes, entries);
-    ActiveRelease = &release_;
   }
   // INSTALL.EXE: a stub image of stubBytes, then the package; it is the running program.
   void WriteInstaller(const std::string& package, int32_t stubBytes = kStubBytes) {
@@ -134,8 +131,8 @@ TEST_F(SeparationTest, AnEmptyPackageEndsSilentlyAndStays) {
   drive_.WriteFile("TEMPINST.TRV", "");
   const PcMachine before = ThePc;
 
-  ChildResult result = RunInChild([] {
-    CheckIndex();
+  ChildResult result = RunInChild([this] {
+    CheckIndex(release_);
     EndProgram(kReturnedNormally);
   });
 
@@ -199,8 +196,8 @@ TEST_F(SeparationTest, IndexCheckMeasuresThePackageAgainstTheTable) {
     std::memcpy(release_.viewerName.chars, c.viewerName, release_.viewerName.length);
     drive_.WriteFile("TEMPINST.TRV", std::string(c.packageBytes, 'p'));
 
-    ChildResult result = RunInChild([] {
-      CheckIndex();
+    ChildResult result = RunInChild([this] {
+      CheckIndex(release_);
       EndProgram(kReturnedNormally);
     });
 
@@ -218,7 +215,7 @@ TEST_F(SeparationTest, ATruncatedPackageIsReportedByTheIndexCheck) {
   UseTable(ThisBuildsTable());
   drive_.WriteFile("TEMPINST.TRV", PackageBytes(ThisBuildsTable()).substr(0, 30000));
 
-  ChildResult result = RunInChild([] { CheckIndex(); });
+  ChildResult result = RunInChild([this] { CheckIndex(release_); });
 
   EXPECT_EQ(result.exitCode, 100);
   EXPECT_THAT(result.standardOutput, ShortReadReport());

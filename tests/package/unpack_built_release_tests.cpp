@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "release/release_block.h"
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/testing/test_machine.h"
+#include "release/release_block.h"
 #include "tests/support/temp_drive.h"
 
 #if defined(MKSFX_PATH) && defined(SFX_STUB_PATH)
@@ -91,14 +91,13 @@ TEST(UnpackBuiltReleaseTest, InstallsEveryFileAsItWasPacked) {
       drive.HostPath("INSTALL.EXE") + "' --stub '" + SFX_STUB_PATH + "' --accept-any-viewer";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   ASSERT_TRUE(ReadBuiltBlock(drive.ReadFile("INSTALL.EXE")));
-  ActiveRelease = &builtBlock;
   TestSetOwnExecutablePath("C:\\INSTALL.EXE");
 
   ChildResult result = RunInChild([] {
     SeparatePackage(builtBlock.stubImageSize);
-    CheckIndex();
+    CheckIndex(builtBlock);
     NullUnpackObserver observer;
-    Unpack(Lit("C:\\DEST"), observer);
+    Unpack(builtBlock, Lit("C:\\DEST"), observer);
   });
   ASSERT_EQ(result.exitCode, 0) << result.standardOutput;
 

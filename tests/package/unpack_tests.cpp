@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "release/release_block.h"
 #include "package/relative_directory.h"
 #include "package/unpack.h"
 #include "platform/charset/host_text.h"
 #include "platform/directories.h"
 #include "platform/testing/test_machine.h"
+#include "release/release_block.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_drive.h"
 
@@ -36,9 +36,8 @@ class TestRelease {
   void Directory(const std::string& name) { Add(name, 0, kDirectoryEntry); }
   void Entry(const std::string& name, int32_t size, uint8_t kind) { Add(name, size, kind); }
   const std::string& Package() const { return package_; }
-  // The block becomes the active release; the package lands in packagePath.
+  // The package lands in packagePath; Unpack runs on testBlock.
   void Install(const TempDrive& drive, const std::string& packagePath) const {
-    ActiveRelease = &testBlock;
     drive.WriteFile(packagePath, package_);
   }
 
@@ -106,13 +105,13 @@ class UnpackTest : public ::testing::Test {
   // Unpacks into C:\DEST from C:\START.
   void UnpackHere(const char* destination = "C:\\DEST") {
     release.Install(drive, "START/TEMPINST.TRV");
-    Unpack(Lit(destination), observer);
+    Unpack(testBlock, Lit(destination), observer);
   }
 
   // The same in a child process, for runs that end through the run-time error report.
   ChildResult UnpackInChild(const char* destination = "C:\\DEST") {
     release.Install(drive, "START/TEMPINST.TRV");
-    return RunInChild([&] { Unpack(Lit(destination), observer); });
+    return RunInChild([&] { Unpack(testBlock, Lit(destination), observer); });
   }
 
   TempDrive drive;
@@ -205,7 +204,7 @@ TEST_F(UnpackTest, ShortPackageIsPaddedWithByte26) {
   release.Entry("C.TXT", 3, kFileEntry);  // no bytes behind it
   release.Install(drive, "START/TEMPINST.TRV");
   drive.WriteFile("START/TEMPINST.TRV", "alphab");  // cut within B.TXT
-  Unpack(Lit("C:\\DEST"), observer);
+  Unpack(testBlock, Lit("C:\\DEST"), observer);
 
   EXPECT_EQ(drive.ReadFile("DEST/A.TXT"), "alpha");
   EXPECT_EQ(drive.ReadFile("DEST/B.TXT"), "b\x1a\x1a\x1a");
@@ -217,7 +216,7 @@ TEST_F(UnpackTest, EntryOfAnotherKindIsAFileWithAnEmptyLine) {
   release.File("B.TXT", "beta");
   release.Install(drive, "START/TEMPINST.TRV");
   drive.WriteFile("START/TEMPINST.TRV", "xybeta");
-  Unpack(Lit("C:\\DEST"), observer);
+  Unpack(testBlock, Lit("C:\\DEST"), observer);
 
   EXPECT_EQ(observer.events[1], "EntryStarting 1 ");
   EXPECT_EQ(drive.ReadFile("DEST/ODD.BIN"), "xy");
@@ -292,10 +291,9 @@ struct StartPrinter : RecordingObserver {
 };
 
 TEST_F(UnpackTest, StartedComesBeforeThePackageIsOpened) {
-  ActiveRelease = &testBlock;
   release.File("A.TXT", "alpha");  // but no TEMPINST.TRV
   StartPrinter printer;
-  ChildResult result = RunInChild([&] { Unpack(Lit("C:\\DEST"), printer); });
+  ChildResult result = RunInChild([&] { Unpack(testBlock, Lit("C:\\DEST"), printer); });
 
   EXPECT_EQ(result.exitCode, kFileNotFound);
   EXPECT_EQ(result.standardOutput.rfind("Started\nRuntime error 002 at ", 0), 0u)

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "release/release_block.h"
 #include "platform/testing/test_machine.h"
+#include "release/bar_step.h"
 #include "screen/progress_display.h"
 #include "screen/screen_layout.h"
 #include "screen/status_marker.h"
@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint8_t kShade = 176;
 const std::string kClosingLine = "done!  press any key to exit! ";
-
-ReleaseBlock TestRelease = {};
 
 TextView View(const std::string& s) {
   return TextView{reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint8_t>(s.size())};
@@ -72,10 +70,7 @@ class ProgressDisplayTest : public ::testing::Test {
     UseBarStep(4.0);
   }
 
-  static void UseBarStep(double barStep) {
-    TestRelease.barStep = barStep;
-    ActiveRelease = &TestRelease;
-  }
+  void UseBarStep(double barStep) { display.cellsPerEntry = BarStepCells(barStep); }
 
   void Entry(int i) { Entry(i, EntryLine(i)); }
   void Entry(int i, const std::string& line) {
@@ -96,7 +91,7 @@ class ProgressDisplayTest : public ::testing::Test {
     return ::Run(cells, kShade) + std::string(25 - cells, ' ');
   }
 
-  ProgressDisplay display;
+  ProgressDisplay display{0};
 };
 
 TEST_F(ProgressDisplayTest, StartedDrawsTheEmptyBarAndFrameAndKeepsTheLogRows) {

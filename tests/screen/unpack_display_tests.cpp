@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "release/release_block.h"
 #include "package/unpack.h"
 #include "platform/pc/machine.h"
 #include "platform/testing/test_machine.h"
+#include "release/bar_step.h"
+#include "release/release_block.h"
 #include "screen/progress_display.h"
 #include "screen/screen_layout.h"
 #include "screen/status_marker.h"
@@ -100,7 +101,6 @@ class UnpackDisplayTest : public ::testing::Test {
       e.kind = kFileEntry;
       package += std::string(size, static_cast<char>('a' + scenarioBlock.entryCount));
     }
-    ActiveRelease = &scenarioBlock;
     drive.WriteFile("START/TEMPINST.TRV", package);
 
     Cells before = BeforeUnpacking();
@@ -111,8 +111,8 @@ class UnpackDisplayTest : public ::testing::Test {
 };
 
 TEST_F(UnpackDisplayTest, FinalScreenShowsTheFullBarTheLastEntriesAndTheMarkers) {
-  ProgressDisplay display;
-  Unpack(Lit("C:\\DEST"), display);
+  ProgressDisplay display(BarStepCells(scenarioBlock.barStep));
+  Unpack(scenarioBlock, Lit("C:\\DEST"), display);
   ASSERT_EQ(drive.ReadFile("DEST/TRV-INFO.EXE"), std::string(18245, 'g'));
 
   Cells expected = BeforeUnpacking();

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "release/release_block.h"
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/retrace.h"
+#include "release/release_block.h"
 #include "screen/status_marker.h"
 #include "tools/engine_release.h"
 #include "tools/tool_backend.h"
@@ -171,12 +171,11 @@ class Recorder final : public ToolRunDriver {
   if (chdir(root.c_str()) != 0) _exit(113);
   ToolSetDriveRoot(root);
   ToolSetOwnExecutablePath(std::string("C:\\") + kInstallerName);
-  ActiveRelease = &recordBlock;
   ResetPc(ThePc);
   Recorder recorder(keys, recordFd);
   ToolSetDriver(&recorder);
-  RunStartup();
-  RunInstallerSequence();
+  RunStartup(recordBlock);
+  RunInstallerSequence(recordBlock);
 }
 
 // Reads both pipes until both close, so that a child writing much to one never blocks.

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "release/release_block.h"
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "platform/testing/test_machine.h"
+#include "release/release_block.h"
 #include "tests/installer/footprint/guarded_stack.h"
 #include "tests/installer/footprint/heap_counter.h"
 #include "tests/installer/footprint/platform_stack.h"
@@ -94,14 +94,13 @@ void MakeRelease(const TempDrive& drive) {
     entry.size = static_cast<int32_t>(stored.size());
     package += stored;
   }
-  ActiveRelease = &footprintBlock;
   drive.WriteFile("INSTALL.EXE", stub + package);
   TestSetOwnExecutablePath("C:\\INSTALL.EXE");
 }
 
 void RunInstaller() {
-  RunStartup();
-  RunInstallerSequence();  // ends the program
+  RunStartup(footprintBlock);
+  RunInstallerSequence(footprintBlock);  // ends the program
 }
 
 // A counter in memory that a forked child shares with its parent.
