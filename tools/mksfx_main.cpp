@@ -5,7 +5,7 @@
 
 #include "tools/commands/command_line.h"
 #include "tools/commands/commands.h"
-#include "tools/manifest.h"
+#include "tools/manifests/manifest.h"
 
 namespace {
 

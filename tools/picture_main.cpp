@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "tools/default_picture.h"
-#include "tools/picture_check.h"
+#include "tools/pictures/default_picture.h"
+#include "tools/pictures/picture_check.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "tools/installer_digests.h"
-#include "tools/release_block_io.h"
-#include "tools/sha256.h"
+#include "tools/installers/installer_digests.h"
+#include "tools/installers/release_block_io.h"
+#include "tools/installers/sha256.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

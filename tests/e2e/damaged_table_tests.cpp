@@ -13,7 +13,7 @@
 
 #include "tests/e2e/installer_release.h"
 #include "tests/support/pty_terminal.h"
-#include "tools/release_block_io.h"
+#include "tools/installers/release_block_io.h"
 
 namespace fs = std::filesystem;
 

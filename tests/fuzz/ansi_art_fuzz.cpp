@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tools/ansi_art.h"
+#include "tools/pictures/ansi_art.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);

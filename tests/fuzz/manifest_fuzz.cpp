@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/manifest.h"
+#include "tools/manifests/manifest.h"
 
 namespace {
 

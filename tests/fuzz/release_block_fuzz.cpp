@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "tools/installer_file.h"
-#include "tools/release_block_io.h"
+#include "tools/installers/installer_file.h"
+#include "tools/installers/release_block_io.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "release/bar_step.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/cp437.h"
-#include "tools/dos_name.h"
-#include "tools/installer_build.h"
-#include "tools/installer_file.h"
-#include "tools/release_block_io.h"
-#include "tools/release_rules.h"
-#include "tools/sha256.h"
+#include "tools/common/cp437.h"
+#include "tools/manifests/dos_name.h"
+#include "tools/installers/installer_build.h"
+#include "tools/installers/installer_file.h"
+#include "tools/installers/release_block_io.h"
+#include "tools/manifests/release_rules.h"
+#include "tools/installers/sha256.h"
 
 namespace {
 

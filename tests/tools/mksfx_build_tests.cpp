@@ -12,8 +12,8 @@
 #include "release/release_block.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/release_block_io.h"
-#include "tools/sha256.h"
+#include "tools/installers/release_block_io.h"
+#include "tools/installers/sha256.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "tests/support/pty_terminal.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/installer_digests.h"
-#include "tools/release_block_io.h"
+#include "tools/installers/installer_digests.h"
+#include "tools/installers/release_block_io.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/installer_digests.h"
-#include "tools/release_block_io.h"
-#include "tools/sha256.h"
+#include "tools/installers/installer_digests.h"
+#include "tools/installers/release_block_io.h"
+#include "tools/installers/sha256.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "tests/tools/release_folder.h"
 #include "tests/tools/screen_differences.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/cp437.h"
-#include "tools/screen_render.h"
+#include "tools/common/cp437.h"
+#include "tools/pictures/screen_render.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "release/release_block.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/installer_digests.h"
-#include "tools/release_block_io.h"
+#include "tools/installers/installer_digests.h"
+#include "tools/installers/release_block_io.h"
 
 namespace {
 

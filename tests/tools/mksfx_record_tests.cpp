@@ -18,8 +18,8 @@
 #include "tests/tools/png_reader.h"
 #include "tests/tools/screen_differences.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/psf_font.h"
-#include "tools/screen_render.h"
+#include "tools/pictures/psf_font.h"
+#include "tools/pictures/screen_render.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/release_block_io.h"
+#include "tools/installers/release_block_io.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/tools/tool_runner.h"
-#include "tools/default_picture.h"
-#include "tools/picture_check.h"
+#include "tools/pictures/default_picture.h"
+#include "tools/pictures/picture_check.h"
 
 namespace {
 

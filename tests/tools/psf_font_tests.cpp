@@ -8,7 +8,7 @@
 
 #include "platform/charset/cp437.h"
 #include "tests/tools/release_folder.h"
-#include "tools/psf_font.h"
+#include "tools/pictures/psf_font.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/charset/cp437.h"
 #include "tests/support/pty_terminal.h"
-#include "tools/screen_render.h"
+#include "tools/pictures/screen_render.h"
 
 inline Rgb Colour(uint8_t textColour) {
   Rgb8 c = TextColourRgb(textColour);

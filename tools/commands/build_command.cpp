@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "tools/commands/commands.h"
-#include "tools/cp437.h"
-#include "tools/folder_manifest.h"
-#include "tools/input_file.h"
-#include "tools/installer_build.h"
-#include "tools/manifest.h"
-#include "tools/program_folder.h"
+#include "tools/common/cp437.h"
+#include "tools/manifests/folder_manifest.h"
+#include "tools/common/input_file.h"
+#include "tools/installers/installer_build.h"
+#include "tools/manifests/manifest.h"
+#include "tools/installers/program_folder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cp437.h"
+#include "tools/common/cp437.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "tools/commands/commands.h"
-#include "tools/cp437.h"
-#include "tools/extraction.h"
-#include "tools/installer_file.h"
-#include "tools/installer_verify.h"
-#include "tools/progress_source.h"
+#include "tools/common/cp437.h"
+#include "tools/engine/extraction.h"
+#include "tools/installers/installer_file.h"
+#include "tools/installers/installer_verify.h"
+#include "tools/common/progress_source.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "tools/commands/commands.h"
-#include "tools/cp437.h"
-#include "tools/installer_file.h"
-#include "tools/release_listing.h"
-#include "tools/shipped_stubs.h"
+#include "tools/common/cp437.h"
+#include "tools/installers/installer_file.h"
+#include "tools/installers/release_listing.h"
+#include "tools/installers/shipped_stubs.h"
 
 void AddListCommand(CLI::App& app, int& exitCode) {
   struct Options {

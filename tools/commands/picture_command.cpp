@@ -5,10 +5,10 @@
 #include <string>
 
 #include "tools/commands/commands.h"
-#include "tools/cp437.h"
-#include "tools/input_file.h"
-#include "tools/picture_check.h"
-#include "tools/picture_file.h"
+#include "tools/common/cp437.h"
+#include "tools/common/input_file.h"
+#include "tools/pictures/picture_check.h"
+#include "tools/pictures/picture_file.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "tools/commands/commands.h"
-#include "tools/cp437.h"
-#include "tools/engine_release.h"
-#include "tools/input_file.h"
-#include "tools/installer_file.h"
-#include "tools/picture_file.h"
-#include "tools/preview_screen.h"
-#include "tools/program_folder.h"
-#include "tools/psf_font.h"
-#include "tools/release_block_io.h"
-#include "tools/screen_render.h"
+#include "tools/common/cp437.h"
+#include "tools/engine/engine_release.h"
+#include "tools/common/input_file.h"
+#include "tools/installers/installer_file.h"
+#include "tools/pictures/picture_file.h"
+#include "tools/engine/preview_screen.h"
+#include "tools/installers/program_folder.h"
+#include "tools/pictures/psf_font.h"
+#include "tools/installers/release_block_io.h"
+#include "tools/pictures/screen_render.h"
 
 namespace {
 

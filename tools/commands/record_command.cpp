@@ -7,11 +7,11 @@
 #include <string>
 
 #include "tools/commands/commands.h"
-#include "tools/cp437.h"
-#include "tools/dos_name.h"
-#include "tools/input_file.h"
-#include "tools/installer_file.h"
-#include "tools/psf_font.h"
+#include "tools/common/cp437.h"
+#include "tools/manifests/dos_name.h"
+#include "tools/common/input_file.h"
+#include "tools/installers/installer_file.h"
+#include "tools/pictures/psf_font.h"
 #include "tools/record/gif_animation.h"
 #include "tools/record/key_script.h"
 #include "tools/record/output_file.h"

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "tools/byte_source.h"
+#include "tools/installers/byte_source.h"
 #include "tools/commands/commands.h"
-#include "tools/cp437.h"
-#include "tools/installer_file.h"
-#include "tools/installer_verify.h"
-#include "tools/progress_source.h"
-#include "tools/shipped_stubs.h"
+#include "tools/common/cp437.h"
+#include "tools/installers/installer_file.h"
+#include "tools/installers/installer_verify.h"
+#include "tools/common/progress_source.h"
+#include "tools/installers/shipped_stubs.h"
 
 void AddVerifyCommand(CLI::App& app, int& exitCode) {
   struct Options {

@@ -11,7 +11,7 @@
 
 #include "platform/pc/vga_dac.h"
 #include "tools/record/frame_timing.h"
-#include "tools/screen_render.h"
+#include "tools/pictures/screen_render.h"
 
 namespace {
 

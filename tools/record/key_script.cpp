@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/key_codes.h"
-#include "tools/cp437.h"
+#include "tools/common/cp437.h"
 
 const char kDefaultKeyScript[] = "1s dest 600ms Enter 2s Space 3s Enter";
 

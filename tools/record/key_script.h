@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/result.h"
+#include "tools/common/result.h"
 
 struct ScriptKey {
   uint64_t delayNs;  // from the moment the installer waits for this key

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tools/write_all.h"
+#include "tools/common/write_all.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/result.h"
+#include "tools/common/result.h"
 
 struct OutputFile {
   std::string path;

@@ -19,9 +19,9 @@
 #include "platform/pc/retrace.h"
 #include "release/release_block.h"
 #include "screen/status_marker.h"
-#include "tools/engine_release.h"
-#include "tools/tool_backend.h"
-#include "tools/write_all.h"
+#include "tools/engine/engine_release.h"
+#include "tools/engine/tool_backend.h"
+#include "tools/common/write_all.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,283 @@
+// The parent prepares the folder and a scratch folder inside it, the child runs the engine
+// there and sends its events through a pipe; the run-time error report, which the engine
+// writes on its standard output, comes back through a second pipe. The engine's temporary
+// package is the installer's own package where it lies, presented in the scratch folder, so
+// the bytes are copied once and the disk needs room for the release alone.
+#include "tools/engine/extraction.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "package/separation.h"
+#include "package/unpack.h"
+#include "platform/charset/host_text.h"
+#include "platform/console.h"
+#include "platform/posix/host_calls.h"
+#include "platform/posix/presented_files.h"
+#include "release/release_block.h"
+#include "tools/common/cp437.h"
+#include "tools/manifests/dos_name.h"
+#include "tools/engine/engine_release.h"
+#include "tools/manifests/release_rules.h"
+#include "tools/engine/tool_backend.h"
+#include "tools/common/write_all.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kScratchPattern[] = ".mksfx-XXXXXX";  // no 8.3 name starts with a dot
+
+// Event records from the child: a type, the entry number, the display line.
+enum EventType : uint8_t {
+  kStarted = 'S',
+  kEntryStarting = 'E',
+  kEntryDone = 'D',
+  kReturned = 'R'
+};
+
+// The block the child's engine reads; static, it is far too big for the stack.
+ReleaseBlock engineBlock;
+
+void SendEvent(int fd, EventType type, int32_t i = 0, TextView line = {nullptr, 0}) {
+  uint8_t record[1 + 4 + 1 + 255];
+  record[0] = type;
+  std::memcpy(record + 1, &i, 4);
+  record[5] = line.length;
+  if (line.length > 0) std::memcpy(record + 6, line.chars, line.length);
+  if (WriteAllBytes(fd, record, 6u + line.length) != 0)
+    _exit(111);  // the parent is gone; nobody would see more
+}
+
+struct PipeObserver final : UnpackObserver {
+  explicit PipeObserver(int fd) : fd(fd) {}
+  void Started() override { SendEvent(fd, kStarted); }
+  void EntryStarting(int32_t i, TextView line) override { SendEvent(fd, kEntryStarting, i, line); }
+  void EntryDone(int32_t i) override { SendEvent(fd, kEntryDone, i); }
+  void AllDone() override {}
+  void Finished() override {}
+  int fd;
+};
+
+// The child: the installer's index check, then the unpacking engine, into the drive root,
+// with the scratch folder as the directory current at start, where the package of the
+// installer open as installerFd stands for the separated one.
+[[noreturn]] void RunEngine(const std::string& root, const std::string& scratchName,
+                            int installerFd, int eventFd, int reportFd) {
+  if (dup2(reportFd, STDOUT_FILENO) < 0) _exit(112);
+  if (chdir((root + "/" + scratchName).c_str()) != 0) _exit(113);
+  // Every file operation from here on stays beneath the folder whatever links appear in it.
+  if (!HostConfineBeneath(root.c_str())) _exit(114);
+  ToolSetDriveRoot(root);
+  PresentFileRange(root + "/" + scratchName, kTempPackageName, installerFd,
+                   engineBlock.stubImageSize);
+  ConsoleStart();
+  CheckIndex(engineBlock);  // an empty package ends the child here, with exit code 0
+  PipeObserver observer(eventFd);
+  Unpack(engineBlock, Lit("C:\\"), observer);
+  SendEvent(eventFd, kReturned);
+  _exit(0);
+}
+
+// Every name is an 8.3 name, so the engine writes only directly in the folder or in a
+// folder directly below it; the names it writes there, by folder ("" for the destination).
+Result<std::map<std::string, std::set<std::string>>> NamesWritten(const BlockContents& block) {
+  std::map<std::string, std::set<std::string>> names;
+  std::string current;
+  for (size_t i = 0; i < block.entries.size(); ++i) {
+    const BlockEntry& e = block.entries[i];
+    auto name = DosName(e.name);
+    if (!name.ok())
+      return Fail(EntryLabel(i + 1, Cp437ToUtf8(e.name)) + ": the name " + name.error() +
+                  "; extract installs only 8.3 names");
+    if (e.kind == kDirectoryEntry) {
+      names[""].insert(name.value());
+      current = name.value();
+      names[current];
+      continue;
+    }
+    names[current].insert(name.value());
+    if (IsWordEncoded(name.value())) {
+      names[current].insert(InstalledName(name.value()));
+      names[current].insert(kWordScratchName);
+    }
+  }
+  return names;
+}
+
+// A symbolic link under a name that the engine writes could lead it out of the folder, and
+// a file with a second hard link would change under its other name too.
+Status RefuseLinks(const fs::path& root,
+                   const std::map<std::string, std::set<std::string>>& names) {
+  auto scan = [](const fs::path& folder, const std::set<std::string>& written,
+                 std::map<std::string, fs::path>* folders) -> Status {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+      const std::string upper = UpperCase(entry.path().filename().string());
+      if (!written.count(upper)) continue;
+      if (entry.is_symlink())
+        return Fail(ShownHostText(entry.path().string()) +
+                    " is a symbolic link, and the release writes " + upper +
+                    "; extract never follows links out of the folder");
+      std::error_code noCount;
+      if (entry.is_regular_file() && entry.hard_link_count(noCount) > 1)
+        return Fail(ShownHostText(entry.path().string()) +
+                    " has another hard link, and the release writes " + upper +
+                    "; extract never writes through a link");
+      if (folders != nullptr && entry.is_directory()) (*folders)[upper] = entry.path();
+    }
+    if (error)
+      return Fail("cannot read " + ShownHostText(folder.string()) + ": " + error.message());
+    return Ok();
+  };
+  std::map<std::string, fs::path> folders;
+  if (auto status = scan(root, names.at(""), &folders); !status.ok()) return status;
+  for (const auto& [folder, written] : names)
+    if (!folder.empty() && folders.count(folder))
+      if (auto status = scan(folders[folder], written, nullptr); !status.ok()) return status;
+  return Ok();
+}
+
+std::string ErrorMeaning(int code) {
+  switch (code) {
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "access denied";
+    case 100:
+      return "a read came short: the package is shorter than its table says";
+    case 101:
+      return "a write came short: the disk is full";
+    case 150:
+      return "write-protected";
+    case 152:
+      return "drive not ready";
+    case 162:
+      return "general failure";
+    default:
+      return "";
+  }
+}
+
+// Reads the child's events until it closes the pipe; true when Unpack returned.
+bool PassOnEvents(int fd, ExtractionReport& report) {
+  std::vector<uint8_t> pending;
+  bool returned = false;
+  uint8_t buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.insert(pending.end(), buffer, buffer + n);
+    size_t at = 0;
+    while (pending.size() - at >= 6 && pending.size() - at >= 6u + pending[at + 5]) {
+      int32_t i;
+      std::memcpy(&i, &pending[at + 1], 4);
+      std::string line(reinterpret_cast<const char*>(&pending[at + 6]), pending[at + 5]);
+      switch (pending[at]) {
+        case kEntryStarting:
+          report.EntryStarting(i, line);
+          break;
+        case kEntryDone:
+          report.EntryDone(i);
+          break;
+        case kReturned:
+          returned = true;
+          break;
+        default:
+          break;
+      }
+      at += 6u + pending[at + 5];
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
+  }
+  return returned;
+}
+
+std::string ReadRest(int fd) {
+  std::string text;
+  char buffer[1024];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+}  // namespace
+
+Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer, const FileSource& file,
+                                          const std::string& directory, ExtractionReport& report) {
+  if (auto copied = CopyReleaseBlock(installer, engineBlock); !copied.ok()) return copied.failure();
+  auto names = NamesWritten(installer.block);
+  if (!names.ok()) return names.failure();
+  names.value()[""];
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (error) return Fail("cannot make " + directory + ": " + error.message());
+  const fs::path root = fs::canonical(directory, error);
+  if (error) return Fail("cannot find " + directory + ": " + error.message());
+  if (auto status = RefuseLinks(root, names.value()); !status.ok()) return status.failure();
+
+  std::string scratch = (root / kScratchPattern).string();
+  if (mkdtemp(scratch.data()) == nullptr)
+    return Fail("cannot make a scratch folder in " + root.string() + ": " + std::strerror(errno));
+  const int installerFd = file.Descriptor();
+  auto finish = [&] { fs::remove_all(scratch, error); };
+  int events[2], standardOutput[2];
+  if (pipe(events) != 0 || pipe(standardOutput) != 0) {
+    finish();
+    return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+  }
+  std::fflush(stdout);  // the child must not write this process's buffered output again
+  std::fflush(stderr);
+  pid_t child = fork();
+  if (child < 0) {
+    finish();
+    return Fail(std::string("cannot start the engine: ") + std::strerror(errno));
+  }
+  if (child == 0) {
+    close(events[0]);
+    close(standardOutput[0]);
+    RunEngine(root.string(), fs::path(scratch).filename().string(), installerFd, events[1],
+              standardOutput[1]);
+  }
+  close(events[1]);
+  close(standardOutput[1]);
+  const bool returned = PassOnEvents(events[0], report);
+  const std::string said = ReadRest(standardOutput[0]);
+  close(events[0]);
+  close(standardOutput[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  finish();
+
+  if (WIFSIGNALED(status))
+    return Fail("the unpacking engine was ended by signal " + std::to_string(WTERMSIG(status)));
+  const int code = WEXITSTATUS(status);
+  if (code == 0) return ExtractionResult{!returned};
+  std::string report_line = said;
+  while (!report_line.empty() && report_line.back() == '\n') report_line.pop_back();
+  if (report_line.empty()) report_line = "exit code " + std::to_string(code);
+  std::string meaning = ErrorMeaning(code);
+  return Fail("the installer's engine stopped with \"" + report_line + "\"" +
+              (meaning.empty() ? "" : " (" + meaning + ")") + "; what it wrote so far stays in " +
+              root.string());
+}

@@ -1,0 +1,378 @@
+// The build: plan the block from the manifest (checking as it goes), then write the stub
+// copy and the package, hashing the package on the way.
+#include "tools/installers/installer_build.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "release/release_table_check.h"
+#include "platform/charset/host_text.h"
+#include "screen/screen_layout.h"
+#include "tools/common/cp437.h"
+#include "tools/manifests/dos_name.h"
+#include "tools/common/input_file.h"
+#include "tools/installers/installer_digests.h"
+#include "tools/installers/installer_file.h"
+#include "tools/manifests/manifest.h"
+#include "tools/pictures/picture_check.h"
+#include "tools/pictures/picture_file.h"
+#include "tools/installers/release_block_io.h"
+#include "tools/manifests/release_rules.h"
+#include "tools/installers/sha256.h"
+#include "tools/installers/viewer_program.h"
+#include "tools/common/write_all.h"
+
+namespace {
+
+constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
+
+// One piece of the package: a source file, stored plain or word-encoded.
+struct PackagePiece {
+  std::filesystem::path source;
+  bool wordEncoded;
+  long long sourceBytes;
+};
+
+struct Plan {
+  BlockContents block;
+  std::vector<PackagePiece> pieces;
+  std::vector<RuleEntry> rows;  // the entries as the rules see them
+};
+
+// A manifest text in code page 437, or an error naming the key.
+Result<std::string> ShownText(const std::string& key, const std::string& utf8) {
+  auto text = Utf8ToCp437(utf8);
+  if (!text.ok()) return Fail(key + " " + Quoted(utf8) + " " + text.error());
+  return text;
+}
+
+Status PlanTexts(const Manifest& manifest, Plan& plan) {
+  auto releaser = ShownText("releaser", manifest.releaser);
+  if (!releaser.ok()) return releaser.failure();
+  if (releaser.value().size() > kReleaserFieldLength)
+    return Fail("releaser " + Quoted(manifest.releaser) + " has " +
+                std::to_string(releaser.value().size()) + " characters; at most " +
+                std::to_string(kReleaserFieldLength));
+  const std::string& name = releaser.value();
+  TextView view{reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint8_t>(name.size())};
+  FixedText<kReleaserFieldLength> field = EncodeReleaserField(view);
+  std::memcpy(plan.block.releaserField.data(), field.chars, kReleaserFieldLength);
+
+  auto date = ShownText("date", manifest.date);
+  if (!date.ok()) return date.failure();
+  if (auto fits = CheckInformationLine("date", "date: ", date.value(), manifest.date); !fits.ok())
+    return fits;
+  auto time = ShownText("time", manifest.time);
+  if (!time.ok()) return time.failure();
+  if (auto fits = CheckInformationLine("time", "time: ", time.value(), manifest.time); !fits.ok())
+    return fits;
+  plan.block.dateText = date.value();
+  plan.block.timeText = time.value();
+  return Ok();
+}
+
+Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes, Plan& plan) {
+  if (manifest.entries.size() > static_cast<size_t>(capacity))
+    return Fail("the table has " + std::to_string(manifest.entries.size()) +
+                " entries; the stub holds at most " + std::to_string(capacity));
+  std::vector<RuleEntry> rows;
+  for (size_t i = 0; i < manifest.entries.size(); ++i) {
+    const ManifestEntry& m = manifest.entries[i];
+    auto name = DosName(m.name);
+    if (!name.ok()) return Fail(EntryLabel(i + 1, m.name) + ": the name " + name.error());
+    rows.push_back(RuleEntry{m.name, name.value(), static_cast<uint8_t>(m.kind)});
+  }
+  if (auto status = CheckEntryPlaces(rows); !status.ok()) return status;
+
+  long long offset = 0;
+  for (size_t i = 0; i < manifest.entries.size(); ++i) {
+    const ManifestEntry& m = manifest.entries[i];
+    const std::string where = EntryLabel(i + 1, m.name);
+    BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
+    if (m.kind != kDirectoryEntry) {
+      if (auto usable = CheckInputFile(m.source.string(), EmptyFile::kAccepted); !usable.ok())
+        return Fail(where + ": " + usable.error());
+      std::error_code error;
+      auto bytes = std::filesystem::file_size(m.source, error);
+      if (error) return Fail(where + ": cannot read " + m.source.string() + ": " + error.message());
+      bool encoded = IsWordEncoded(entry.name);
+      long long size = static_cast<long long>(bytes) * (encoded ? 2 : 1);
+      if (size > kLargestSize)
+        return Fail(where + ": " + std::to_string(size) + " bytes in the package; at most " +
+                    std::to_string(kLargestSize));
+      offset += size;
+      if (stubBytes + offset > kLargestSize)
+        return Fail(where + ": the installer would pass " + std::to_string(kLargestSize) +
+                    " bytes, the largest signed 32-bit size");
+      entry.size = static_cast<int32_t>(size);
+      plan.pieces.push_back(PackagePiece{m.source, encoded, static_cast<long long>(bytes)});
+    }
+    plan.block.entries.push_back(entry);
+  }
+  // The stub runs this same check before it writes anything: a table it would refuse is
+  // never built.
+  std::vector<FileEntry> table(plan.block.entries.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const BlockEntry& e = plan.block.entries[i];
+    table[i].name.length = static_cast<uint8_t>(e.name.size());
+    std::memcpy(table[i].name.chars, e.name.data(), e.name.size());
+    table[i].packageOffset = e.packageOffset;
+    table[i].size = e.size;
+    table[i].kind = e.kind;
+  }
+  const TableCheck check = CheckReleaseTable(table.data(), static_cast<int32_t>(table.size()),
+                                             capacity, static_cast<int32_t>(offset));
+  if (check.fault != TableFault::kNone)
+    return Fail("the table would not pass the installer's own check (fault " +
+                std::to_string(static_cast<int>(check.fault)) + " at entry " +
+                std::to_string(check.entry) + ")");
+  plan.rows = std::move(rows);
+  return Ok();
+}
+
+Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& request,
+                  Plan& plan) {
+  auto viewer = ShownText("viewer", manifest.viewer);
+  if (!viewer.ok()) return viewer.failure();
+  const std::string text = UpperCase(viewer.value());
+  if (!ViewerInDestination(text, plan.rows))
+    return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
+  for (size_t i = 0; i < plan.rows.size(); ++i)
+    if (plan.rows[i].kind != kDirectoryEntry && "\\" + InstalledName(plan.rows[i].name) == text)
+      if (auto startable = CheckViewerFile(kind, text.substr(1), manifest.entries[i].source);
+          !startable.ok() && !request.acceptAnyViewer)
+        return Fail("viewer " + startable.error() +
+                    "\n  (--accept-any-viewer takes it all the same; the installer then ends "
+                    "without starting it)");
+  plan.block.viewerName = text;
+  return Ok();
+}
+
+Status PlanBarStep(const Manifest& manifest, Plan& plan) {
+  size_t n = plan.block.entries.size();
+  double step = manifest.barStep ? *manifest.barStep : DefaultBarStep(n);
+  if (auto status = CheckBarStep(step, n); !status.ok()) return status;
+  plan.block.barStep = step;
+  return Ok();
+}
+
+Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock,
+                   const BuildRequest& request, Plan& plan) {
+  plan.block.screenImage = stubBlock.screenImage;
+  if (!manifest.picture) return Ok();
+  const std::string path = manifest.picture->string();
+  auto picture = ReadPictureFile(path);
+  if (!picture.ok()) return Fail("picture: " + picture.error());
+  if (request.notes != nullptr)
+    for (const std::string& note : picture.value().notes)
+      request.notes->push_back("picture " + path + ": " + note);
+  auto problems = PictureProblems(picture.value().image);
+  if (!problems.empty() && !request.acceptAnyPicture) {
+    std::string message = "picture " + path + " does not suit the installer";
+    for (const std::string& p : problems) message += "\n  " + p;
+    return Fail(message + "\n  (--accept-any-picture takes it all the same)");
+  }
+  plan.block.screenImage = picture.value().image;
+  return Ok();
+}
+
+// Writes and hashes the package behind the stub copy.
+class PackageWriter {
+ public:
+  PackageWriter(int fd, Sha256& hash, ProgressLine* progress)
+      : fd_(fd), hash_(hash), progress_(progress) {}
+  Status Write(const uint8_t* data, size_t size) {
+    hash_.Add(std::span<const uint8_t>(data, size));
+    if (progress_ != nullptr) progress_->Advance(size);
+    return WriteAll(data, size);
+  }
+  Status WriteAll(const uint8_t* data, size_t size) {
+    if (int error = WriteAllBytes(fd_, data, size); error != 0)
+      return Fail(std::string("cannot write the output: ") + std::strerror(error));
+    return Ok();
+  }
+
+ private:
+  int fd_;
+  Sha256& hash_;
+  ProgressLine* progress_;
+};
+
+// The source opened for reading; beneath linkFree (when set), one component at a time
+// without following a link, so that a file or folder swapped for a link after the folder was
+// read is refused. -1 with errno.
+int OpenSource(const std::filesystem::path& source, const std::filesystem::path& linkFree) {
+  if (linkFree.empty()) return ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::filesystem::path below = source.lexically_relative(linkFree);
+  if (below.empty() || *below.begin() == "..") {
+    errno = EXDEV;  // not beneath the folder: never the case for a folder's own files
+    return -1;
+  }
+  int at = ::open(linkFree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (auto part = below.begin(); at >= 0 && part != below.end(); ++part) {
+    const bool last = std::next(part) == below.end();
+    const int flags = (last ? O_RDONLY : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC;
+    const int next = ::openat(at, part->c_str(), flags);
+    const int error = errno;
+    ::close(at);
+    errno = error;
+    at = next;
+  }
+  return at;
+}
+
+Status AppendPiece(const PackagePiece& piece, const std::filesystem::path& linkFree,
+                   PackageWriter& writer) {
+  const int fd = OpenSource(piece.source, linkFree);
+  if (fd < 0)
+    return Fail("cannot open " + ShownHostText(piece.source.string()) +
+                (errno == ELOOP || errno == ENOTDIR
+                     ? ": it or a folder above it is a symbolic link now"
+                     : ": " + std::string(std::strerror(errno))));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  std::vector<char> buffer(1 << 16);
+  std::vector<uint8_t> encoded;
+  long long copied = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      return Fail("cannot read " + ShownHostText(piece.source.string()) + ": " +
+                  std::strerror(errno));
+    const size_t got = static_cast<size_t>(n);
+    if (got == 0) break;
+    copied += static_cast<long long>(got);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
+    Status status = Ok();
+    if (piece.wordEncoded) {  // every byte becomes a word of that value, low byte first
+      encoded.assign(got * 2, 0);
+      for (size_t i = 0; i < got; ++i) encoded[2 * i] = bytes[i];
+      status = writer.Write(encoded.data(), encoded.size());
+    } else {
+      status = writer.Write(bytes, got);
+    }
+    if (!status.ok()) return status;
+  }
+  if (copied != piece.sourceBytes)
+    return Fail(ShownHostText(piece.source.string()) +
+                " changed size while the installer was built");
+  return Ok();
+}
+
+Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const BlockPlace& place,
+                   Plan& plan) {
+  std::filesystem::path folder = request.output.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string temporary =
+      (folder / ("." + request.output.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(temporary.data());
+  if (fd < 0)
+    return Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+  auto abandon = [&](Failure failure) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return failure;
+  };
+
+  // The package's digest follows once the package is written.
+  WriteBlock(stub, place, plan.block);
+  StoreStubImageDigests(stub, place);
+  Sha256 hash;
+  if (request.progress != nullptr) {
+    uint64_t total = 0;
+    for (const BlockEntry& e : plan.block.entries) total += static_cast<uint64_t>(e.size);
+    request.progress->SetTotal(total);
+  }
+  PackageWriter writer(fd, hash, request.progress);
+  if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
+    return abandon(status.failure());
+  for (const PackagePiece& piece : plan.pieces)
+    if (auto status = AppendPiece(piece, request.linkFreeFolder, writer); !status.ok())
+      return abandon(status.failure());
+  plan.block.packageDigest = hash.Finish();
+  off_t digestAt = static_cast<off_t>(place.offset + offsetof(ReleaseBlock, packageDigest));
+  if (::pwrite(fd, plan.block.packageDigest.data(), 32, digestAt) != 32)
+    return abandon(Fail(std::string("cannot write the output: ") + std::strerror(errno)));
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0777 & ~mask) != 0 || ::close(fd) != 0) {
+    ::unlink(temporary.c_str());
+    return Fail(std::string("cannot finish the output: ") + std::strerror(errno));
+  }
+  if (std::rename(temporary.c_str(), request.output.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return Fail("cannot write " + request.output.string() + ": " + std::strerror(error));
+  }
+  return Ok();
+}
+
+// The output must not be one of the files the build reads: the rename at the end would put
+// the installer in its place. Same file by device and inode, whatever links lead there.
+Status RefuseOutputAmongInputs(const Manifest& m, const BuildRequest& request) {
+  struct stat output;
+  if (::stat(request.output.c_str(), &output) != 0) return Ok();  // nothing there yet
+  std::vector<std::pair<std::string, std::filesystem::path>> inputs = {{"the stub", request.stub}};
+  if (!request.manifest.empty()) inputs.push_back({"the manifest", request.manifest});
+  if (m.picture) inputs.push_back({"the picture", *m.picture});
+  for (size_t i = 0; i < m.entries.size(); ++i)
+    if (m.entries[i].kind != kDirectoryEntry)
+      inputs.push_back(
+          {"the source of " + EntryLabel(i + 1, m.entries[i].name), m.entries[i].source});
+  for (const auto& [what, path] : inputs) {
+    struct stat input;
+    if (::stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev &&
+        input.st_ino == output.st_ino)
+      return Fail("-o " + ShownHostText(request.output.string()) + " is " + what + " (" +
+                  ShownHostText(path.string()) +
+                  "); the installer would replace it, so nothing was written");
+  }
+  return Ok();
+}
+
+}  // namespace
+
+double DefaultBarStep(size_t entries) {
+  return entries == 0 ? 0.0 : static_cast<double>(kBarCells / entries);
+}
+
+Status BuildInstaller(const BuildRequest& request) {
+  auto manifest = ReadManifest(request.manifest);
+  if (!manifest.ok()) return Fail(request.manifest.string() + ": " + manifest.error());
+  return BuildInstallerFromManifest(manifest.value(), request.manifest.string(), request);
+}
+
+Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
+                                  const BuildRequest& request) {
+  if (auto distinct = RefuseOutputAmongInputs(m, request); !distinct.ok()) return distinct;
+  // The stub is read as the installers made from it will be: its image, its block where the
+  // stub reads it.
+  auto stub = ReadInstallerFile(request.stub.string());
+  if (!stub.ok()) return Fail("stub: " + stub.error());
+  const BlockPlace place = stub.value().place;
+  const BlockContents& stubBlock = stub.value().block;
+
+  Plan plan;
+  plan.block.stubImageSize = static_cast<int32_t>(stub.value().stubImage.size());
+  auto inManifest = [&](Status status) {
+    return status.ok() ? status : Fail(origin + ": " + status.error());
+  };
+  if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
+  auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
+  if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
+  if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
+  if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
+  if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
+  return WriteOutput(request, std::move(stub.value().stubImage), place, plan);
+}

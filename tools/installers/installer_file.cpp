@@ -1,0 +1,63 @@
+// Reading an installer's stub image and the sums its table implies.
+#include "tools/installers/installer_file.h"
+
+#include "release/release_block.h"
+#include "platform/charset/host_text.h"
+#include "tools/installers/shipped_stubs.h"
+
+Result<InstallerFile> ReadInstaller(const ByteSource& file, const std::string& name) {
+  auto stub = ReadStubExtent(file);
+  if (!stub.ok()) return Fail(name + " " + stub.error());
+  InstallerFile installer;
+  installer.path = name;
+  installer.fileBytes = file.Size();
+  installer.stub = stub.value();
+  installer.stubImage.resize(static_cast<size_t>(stub.value().imageBytes));
+  if (auto read = file.ReadAt(0, installer.stubImage); !read.ok()) return read.failure();
+  auto place = LocateStubBlock(installer.stubImage, installer.stub);
+  if (!place.ok()) return Fail(name + " " + place.error());
+  installer.place = place.value();
+  installer.block = ReadBlock(installer.stubImage, installer.place);
+  return installer;
+}
+
+Result<InstallerFile> ReadInstallerFile(const std::string& path) {
+  auto file = OpenFileSource(path);
+  if (!file.ok()) return file.failure();
+  return ReadInstallerFile(*file.value());
+}
+
+Result<InstallerFile> ReadInstallerFile(const FileSource& file) {
+  auto installer = ReadInstaller(file, file.Path());
+  if (!installer.ok()) return installer;
+  if (auto place = CheckKnownBlockPlace(installer.value()); !place.ok()) return place.failure();
+  return installer;
+}
+
+Result<InstallerFile> ReadInstallerBytes(std::span<const uint8_t> bytes, const std::string& name) {
+  return ReadInstaller(MemorySource(bytes), name);
+}
+
+uint64_t PackageBytesInFile(const InstallerFile& installer) {
+  return installer.fileBytes - installer.stub.imageBytes;
+}
+
+long long BytesTheTableNeeds(const BlockContents& block) {
+  long long total = 0;
+  for (const BlockEntry& e : block.entries)
+    if (e.kind != kDirectoryEntry) total += e.size > 0 ? e.size : 0;
+  return total;
+}
+
+// The installer's own rule, on a name of at most 12 characters.
+bool IsWordEncoded(const std::string& name) {
+  return ::IsWordEncoded(TextOf(name));
+}
+
+std::string InstalledName(const std::string& name) {
+  const Text text = TextOf(name);
+  std::string installed;
+  for (uint8_t k = 0; k < text.length; ++k)
+    installed += static_cast<char>(InstalledCharacter(text, k));
+  return installed;
+}

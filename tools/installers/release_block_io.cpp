@@ -1,0 +1,154 @@
+// Release block fields at their offsets within the stub's file.
+#include "tools/installers/release_block_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "tools/common/input_file.h"
+
+namespace {
+
+template <class T>
+T Load(std::span<const uint8_t> file, size_t at) {
+  T value;
+  std::memcpy(&value, file.data() + at, sizeof value);
+  return value;
+}
+
+template <class T>
+void Store(std::span<uint8_t> file, size_t at, const T& value) {
+  std::memcpy(file.data() + at, &value, sizeof value);
+}
+
+// A length-prefixed text field of the given capacity.
+std::string LoadText(std::span<const uint8_t> file, size_t at, size_t capacity) {
+  size_t length = std::min<size_t>(file[at], capacity);
+  return std::string(reinterpret_cast<const char*>(file.data() + at + 1), length);
+}
+
+void StoreText(std::span<uint8_t> file, size_t at, size_t capacity, const std::string& text) {
+  size_t length = std::min(text.size(), capacity);
+  std::memset(file.data() + at, 0, capacity + 1);
+  file[at] = static_cast<uint8_t>(length);
+  std::memcpy(file.data() + at + 1, text.data(), length);
+}
+
+constexpr size_t kTableOffset = offsetof(ReleaseBlock, table);
+constexpr size_t kRowBytes = sizeof(FileEntry);
+
+size_t RowOffset(int32_t i) {
+  return kTableOffset + static_cast<size_t>(i) * kRowBytes;
+}
+
+}  // namespace
+
+size_t BlockBytes(int32_t tableCapacity) {
+  return RowOffset(tableCapacity);
+}
+
+std::vector<BlockPlace> ReleaseBlocksIn(std::span<const uint8_t> file) {
+  std::vector<BlockPlace> found;
+  const uint8_t* sig = kReleaseBlockSignature;
+  const size_t sigBytes = sizeof kReleaseBlockSignature;
+  for (size_t at = 0; at + kTableOffset <= file.size(); ++at) {
+    if (std::memcmp(file.data() + at, sig, sigBytes) != 0) continue;
+    auto layout = Load<uint32_t>(file, at + offsetof(ReleaseBlock, layout));
+    auto capacity = Load<int32_t>(file, at + offsetof(ReleaseBlock, tableCapacity));
+    auto count = Load<int32_t>(file, at + offsetof(ReleaseBlock, entryCount));
+    if (layout != kReleaseBlockLayout || capacity < 0 || capacity > 65535 || count < 0 ||
+        count > capacity || at + BlockBytes(capacity) > file.size())
+      continue;
+    found.push_back(BlockPlace{at, capacity});
+  }
+  return found;
+}
+
+namespace {
+
+Failure NoBlock() {
+  return Fail("holds no release block of layout " + std::to_string(kReleaseBlockLayout) +
+              " (not an installer stub, or one of another version)");
+}
+
+}  // namespace
+
+Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file) {
+  std::vector<BlockPlace> found = ReleaseBlocksIn(file);
+  if (found.empty()) return NoBlock();
+  if (found.size() > 1)
+    return Fail("holds " + std::to_string(found.size()) + " release blocks instead of one");
+  return found.front();
+}
+
+BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place) {
+  auto field = [&](size_t offset) { return place.offset + offset; };
+  BlockContents b;
+  b.stubImageSize = Load<int32_t>(file, field(offsetof(ReleaseBlock, stubImageSize)));
+  b.barStep = Load<double>(file, field(offsetof(ReleaseBlock, barStep)));
+  b.viewerName = LoadText(file, field(offsetof(ReleaseBlock, viewerName)), 79);
+  std::memcpy(b.packageDigest.data(), file.data() + field(offsetof(ReleaseBlock, packageDigest)),
+              b.packageDigest.size());
+  std::memcpy(b.screenImage.data(), file.data() + field(offsetof(ReleaseBlock, screenImage)),
+              b.screenImage.size());
+  std::memcpy(b.releaserField.data(),
+              file.data() + field(offsetof(ReleaseBlock, releaserField)) + 1,
+              b.releaserField.size());
+  b.timeText = LoadText(file, field(offsetof(ReleaseBlock, timeText)), 31);
+  b.dateText = LoadText(file, field(offsetof(ReleaseBlock, dateText)), 31);
+  auto count = Load<int32_t>(file, field(offsetof(ReleaseBlock, entryCount)));
+  for (int32_t i = 0; i < count; ++i) {
+    size_t row = field(RowOffset(i));
+    BlockEntry e;
+    e.name = LoadText(file, row + offsetof(FileEntry, name), 79);
+    e.packageOffset = Load<int32_t>(file, row + offsetof(FileEntry, packageOffset));
+    e.size = Load<int32_t>(file, row + offsetof(FileEntry, size));
+    e.kind = file[row + offsetof(FileEntry, kind)];
+    b.entries.push_back(e);
+  }
+  return b;
+}
+
+void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockContents& b) {
+  auto field = [&](size_t offset) { return place.offset + offset; };
+  Store(file, field(offsetof(ReleaseBlock, stubImageSize)), b.stubImageSize);
+  Store(file, field(offsetof(ReleaseBlock, blockOffset)), static_cast<int32_t>(place.offset));
+  std::memset(file.data() + field(offsetof(ReleaseBlock, packageDigest)), 0,
+              offsetof(ReleaseBlock, screenImage) - offsetof(ReleaseBlock, packageDigest));
+  Store(file, field(offsetof(ReleaseBlock, entryCount)), static_cast<int32_t>(b.entries.size()));
+  Store(file, field(offsetof(ReleaseBlock, barStep)), b.barStep);
+  StoreText(file, field(offsetof(ReleaseBlock, viewerName)), 79, b.viewerName);
+  std::memcpy(file.data() + field(offsetof(ReleaseBlock, packageDigest)), b.packageDigest.data(),
+              b.packageDigest.size());
+  std::memcpy(file.data() + field(offsetof(ReleaseBlock, screenImage)), b.screenImage.data(),
+              b.screenImage.size());
+  size_t releaser = field(offsetof(ReleaseBlock, releaserField));
+  file[releaser] = kReleaserFieldLength;
+  std::memcpy(file.data() + releaser + 1, b.releaserField.data(), b.releaserField.size());
+  StoreText(file, field(offsetof(ReleaseBlock, timeText)), 31, b.timeText);
+  StoreText(file, field(offsetof(ReleaseBlock, dateText)), 31, b.dateText);
+  std::memset(file.data() + field(kTableOffset), 0, place.tableCapacity * kRowBytes);
+  for (size_t i = 0; i < b.entries.size(); ++i) {
+    const BlockEntry& e = b.entries[i];
+    size_t row = field(RowOffset(static_cast<int32_t>(i)));
+    StoreText(file, row + offsetof(FileEntry, name), 79, e.name);
+    Store(file, row + offsetof(FileEntry, packageOffset), e.packageOffset);
+    Store(file, row + offsetof(FileEntry, size), e.size);
+    file[row + offsetof(FileEntry, kind)] = e.kind;
+  }
+}
+
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  if (auto usable = CheckInputFile(path); !usable.ok()) return usable.failure();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return Fail("cannot open " + path + ": " + std::strerror(errno));
+  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in || in.peek() != std::char_traits<char>::eof())
+    return Fail("cannot read " + path + " (it changed while it was read)");
+  return bytes;
+}

@@ -1,0 +1,58 @@
+// The release block inside a stub's file: finding it by its signature, and reading and
+// writing its fields at their byte offsets (the table's capacity comes from the file).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "release/release_block.h"
+#include "tools/common/result.h"
+
+// One file-table row as the builder handles it.
+struct BlockEntry {
+  std::string name;  // code page 437 bytes, at most 79
+  int32_t packageOffset;
+  int32_t size;
+  uint8_t kind;  // EntryKind
+};
+
+// Every field of a release block, host side.
+struct BlockContents {
+  int32_t stubImageSize = 0;
+  double barStep = 0;
+  std::string viewerName;
+  std::array<uint8_t, 32> packageDigest{};
+  std::array<uint8_t, kTextBufferBytes> screenImage{};
+  std::array<uint8_t, kReleaserFieldLength> releaserField{};  // stored codes, length byte 10
+  std::string timeText;
+  std::string dateText;
+  std::vector<BlockEntry> entries;
+};
+
+// Where the block lies in a stub's file and how many table rows it has.
+struct BlockPlace {
+  size_t offset;
+  int32_t tableCapacity;
+};
+
+// The one release block in a stub's file as linked, before the seal records where it lies:
+// its signature followed by this layout version and a table that fits in the file. None,
+// or more than one, is an error. An installer's readers use LocateStubBlock instead.
+Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file);
+// Every block in the file, in file order.
+std::vector<BlockPlace> ReleaseBlocksIn(std::span<const uint8_t> file);
+
+BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place);
+// Writes every field, the block's own offset among them, and zeroes the digests but the
+// package's; table rows beyond the entries become zero. The entries must fit the
+// capacity and the texts their fields (the builder checks both first).
+void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockContents& block);
+
+// Bytes from the block's start to the end of its table.
+size_t BlockBytes(int32_t tableCapacity);
+
+// The whole file; an error names it.
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);

@@ -1,0 +1,68 @@
+// The viewer's name and first bytes against what the target's program start accepts: the
+// DOS platform's own name rule, and on the host the creation mode and the kernel's formats.
+#include "tools/installers/viewer_program.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+#include "platform/charset/host_text.h"
+#include "platform/posix/creation_mode.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr char kHostRule[] =
+    "a host installer's viewer must be a program of this machine: an ELF executable, or a "
+    "script starting with #!";
+
+bool Starts(std::span<const uint8_t> bytes, std::string_view with) {
+  return bytes.size() >= with.size() && std::equal(with.begin(), with.end(), bytes.begin());
+}
+
+}  // namespace
+
+Status CheckViewerProgram(StubKind kind, const std::string& name, uint64_t size,
+                          std::span<const uint8_t> first) {
+  if (size == 0) return Fail(name + " is an empty file, no program");
+  const bool mz = Starts(first, "MZ") || Starts(first, "ZM");
+  if (kind == StubKind::kDos) {
+    if (!IsDosProgramName(TextOf(name)))
+      return Fail(name +
+                  " cannot be started by a DOS installer: it starts only .EXE and .COM "
+                  "programs (a .BAT file needs the command interpreter, which it does not run)");
+    const bool com = name.size() >= 4 && name.compare(name.size() - 4, 4, ".COM") == 0;
+    if (!com && !mz) return Fail(name + " is no DOS program: an .EXE file starts with \"MZ\"");
+    return Ok();
+  }
+  if (mz) return Fail(name + " is an MS-DOS program; " + kHostRule);
+  if (!Starts(first,
+              "\x7F"
+              "ELF") &&
+      !Starts(first, "#!"))
+    return Fail(name + " is no program of this machine; " + kHostRule);
+  if ((CreationMode(name) & 0100) == 0)
+    return Fail(name +
+                " would be installed without the permission to run: the host installer makes "
+                "only .EXE, .COM and .BAT files executable");
+  return Ok();
+}
+
+Status CheckViewerFile(StubKind kind, const std::string& name,
+                       const std::filesystem::path& source) {
+  std::array<uint8_t, 4> first{};
+  std::ifstream in(source, std::ios::binary);
+  in.read(reinterpret_cast<char*>(first.data()), first.size());
+  const auto got = static_cast<size_t>(in.gcount());
+  std::error_code error;
+  const uint64_t size = std::filesystem::file_size(source, error);
+  return CheckViewerProgram(kind, name, error ? got : size,
+                            std::span<const uint8_t>(first.data(), got));
+}
+
+StubKind KindOfStubFile(const std::filesystem::path& stub) {
+  auto file = OpenFileSource(stub.string());
+  if (!file.ok()) return StubKind::kHost;
+  auto extent = ReadStubExtent(*file.value());
+  return extent.ok() ? extent.value().kind : StubKind::kHost;
+}

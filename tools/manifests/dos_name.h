@@ -1,0 +1,13 @@
+// MS-DOS 8.3 file names as the installer writes them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tools/common/result.h"
+
+// The name upper-cased, when it is a valid 8.3 name that the installer can write: one to
+// eight name characters, optionally a dot and one to three more; letters, digits and
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~; no device name (CON, NUL, COM1, ...). Otherwise an error
+// saying why.
+Result<std::string> DosName(std::string_view name);

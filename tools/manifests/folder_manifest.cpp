@@ -1,0 +1,117 @@
+// Walking the folder two levels deep, in an order that does not depend on the file system.
+#include "tools/manifests/folder_manifest.h"
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "release/release_block.h"
+#include "tools/common/cp437.h"
+#include "tools/manifests/dos_name.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Found {
+  std::string name;  // the 8.3 name, upper-case
+  fs::path path;
+};
+
+struct Level {
+  std::vector<Found> files;
+  std::vector<Found> folders;
+};
+
+Result<Level> ReadLevel(const fs::path& folder, bool dereference, fs::file_time_type& newest,
+                        bool& anyFile) {
+  Level level;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    const fs::path& path = entry.path();
+    const std::string shown = ShownHostText(path.string());
+    if (entry.is_symlink() && !dereference)
+      return Fail(shown + " is a symbolic link; --dereference packs what links point to");
+    auto name = DosName(path.filename().string());
+    if (!name.ok()) return Fail(shown + ": the name " + name.error());
+    if (entry.is_directory()) {
+      level.folders.push_back(Found{name.value(), path});
+    } else if (entry.is_regular_file()) {
+      level.files.push_back(Found{name.value(), path});
+      auto written = entry.last_write_time();
+      if (!anyFile || written > newest) newest = written;
+      anyFile = true;
+    } else {
+      return Fail(shown + " is neither a file nor a folder");
+    }
+  }
+  if (error) return Fail("cannot read " + ShownHostText(folder.string()) + ": " + error.message());
+  auto byName = [](const Found& a, const Found& b) { return a.name < b.name; };
+  std::sort(level.files.begin(), level.files.end(), byName);
+  std::sort(level.folders.begin(), level.folders.end(), byName);
+  return level;
+}
+
+std::string LocalTime(fs::file_time_type when, const char* format) {
+  auto system = std::chrono::file_clock::to_sys(when);
+  std::time_t seconds = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+}  // namespace
+
+Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
+  std::error_code error;
+  if (!fs::is_directory(release.folder, error))
+    return Fail(release.folder.string() + " is no folder");
+  fs::file_time_type newest{};
+  bool anyFile = false;
+  auto top = ReadLevel(release.folder, release.dereference, newest, anyFile);
+  if (!top.ok()) return top.failure();
+
+  Manifest manifest;
+  for (const Found& f : top.value().files)
+    manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0});
+  for (const Found& folder : top.value().folders) {
+    auto inner = ReadLevel(folder.path, release.dereference, newest, anyFile);
+    if (!inner.ok()) return inner.failure();
+    if (!inner.value().folders.empty())
+      return Fail(ShownHostText(inner.value().folders.front().path.string()) +
+                  " is a folder two levels down; the installer creates every directory "
+                  "directly under the destination, so a release has one level of folders");
+    manifest.entries.push_back(ManifestEntry{folder.name, kDirectoryEntry, {}, 0});
+    for (const Found& f : inner.value().files)
+      manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0});
+  }
+  if (!anyFile) newest = fs::last_write_time(release.folder, error);
+
+  manifest.releaser = release.releaser;
+  manifest.date = release.date ? *release.date : LocalTime(newest, "%d-%m-%y");
+  manifest.time = release.time ? *release.time : LocalTime(newest, "%H:%M");
+  manifest.barStep = release.barStep;
+  manifest.picture = release.picture;
+  if (release.viewer) {
+    manifest.viewer = *release.viewer;
+    if (manifest.viewer.empty() || manifest.viewer.front() != '\\')
+      manifest.viewer = "\\" + manifest.viewer;
+    return manifest;
+  }
+  std::vector<std::string> programs;
+  for (const Found& f : top.value().files)
+    if (CheckViewerFile(release.stubKind, f.name, f.path).ok()) programs.push_back(f.name);
+  if (programs.size() != 1) {
+    std::string listed;
+    for (const std::string& p : programs) listed += (listed.empty() ? " (" : ", ") + p;
+    return Fail("--viewer is needed: " + release.folder.string() + " has " +
+                std::to_string(programs.size()) + " programs at its top that " +
+                (release.stubKind == StubKind::kDos ? "a DOS" : "a host") + " installer can start" +
+                (listed.empty() ? "" : listed + ")"));
+  }
+  manifest.viewer = "\\" + programs.front();
+  return manifest;
+}

@@ -1,0 +1,139 @@
+// Reading the manifest with toml++; every problem becomes one message naming its place.
+#include "tools/manifests/manifest.h"
+
+#include <toml++/toml.h>
+
+#include <set>
+
+const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relative to its folder:
+
+  releaser = "ACME"           # at most 10 characters
+  date = "11-10-97"           # shown after "date: "
+  time = "00:58"              # shown after "time: "
+  viewer = "\\TRV-INFO.EXE"   # a file entry placed directly in the destination,
+                              # started from there at the end
+  bar_step = 4.0              # optional: progress-bar cells per entry; default: the
+                              # largest whole step with step x entries <= 25
+  picture = "screen.bin"      # optional: a 4000-byte screen image, or ANSI art
+                              # in a file ending in .ANS; default: the stub's
+                              # built-in picture
+
+  [[entry]]                   # one table per entry, in the order they install
+  name = "FILE_ID.DIZ"        # an MS-DOS 8.3 name, stored upper-case
+  source = "files/file_id.diz"
+
+  [[entry]]
+  name = "SUB"
+  kind = "directory"          # later file entries go into SUB, directly under the
+                              # destination; kind is "file" when left out
+
+  [[entry]]
+  name = "DATA.BI_"           # a name ending in "_" is stored word-encoded; it
+  source = "files/data.bic"   # installs as DATA.BIC
+
+Texts are UTF-8 and must have code page 437 characters; the release lines must fit
+the installer's 32-cell log rows.)";
+
+namespace {
+
+std::string At(const toml::node& node) {
+  return " (line " + std::to_string(node.source().begin.line) + ")";
+}
+
+Status RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& known,
+                         const std::string& where) {
+  for (auto&& [key, node] : table)
+    if (!known.count(std::string(key.str())))
+      return Fail(where + "unknown key \"" + std::string(key.str()) + "\"" + At(node));
+  return Ok();
+}
+
+Result<std::string> StringKey(const toml::table& table, const std::string& key,
+                              const std::string& where) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return Fail(where + "\"" + key + "\" is missing");
+  if (!node->is_string()) return Fail(where + "\"" + key + "\" must be a string" + At(*node));
+  return std::string(node->as_string()->get());
+}
+
+Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
+                                const std::filesystem::path& folder) {
+  std::string where = "entry " + std::to_string(index) + ": ";
+  const toml::table* table = node.as_table();
+  if (table == nullptr) return Fail(where + "must be a table ([[entry]])" + At(node));
+  if (auto status = RefuseUnknownKeys(*table, {"name", "kind", "source"}, where); !status.ok())
+    return status.failure();
+  ManifestEntry entry;
+  entry.line = static_cast<int>(node.source().begin.line);
+  auto name = StringKey(*table, "name", where);
+  if (!name.ok()) return name.failure();
+  entry.name = name.value();
+  where = "entry " + std::to_string(index) + " (\"" + entry.name + "\"): ";
+  if (table->contains("kind")) {
+    auto kind = StringKey(*table, "kind", where);
+    if (!kind.ok()) return kind.failure();
+    if (kind.value() == "directory")
+      entry.kind = kDirectoryEntry;
+    else if (kind.value() != "file")
+      return Fail(where + "kind must be \"file\" or \"directory\", not \"" + kind.value() + "\"");
+  }
+  if (entry.kind == kDirectoryEntry) {
+    if (table->contains("source")) return Fail(where + "a directory entry has no source");
+    return entry;
+  }
+  auto source = StringKey(*table, "source", where);
+  if (!source.ok()) return source.failure();
+  entry.source = folder / source.value();
+  return entry;
+}
+
+}  // namespace
+
+Result<Manifest> ReadManifest(const std::filesystem::path& file) {
+  toml::table root;
+  try {
+    root = toml::parse_file(file.string());
+  } catch (const toml::parse_error& error) {
+    return Fail(std::string(error.description()) + " (line " +
+                std::to_string(error.source().begin.line) + ")");
+  }
+  const std::filesystem::path folder = file.parent_path();
+  if (auto status = RefuseUnknownKeys(
+          root, {"releaser", "date", "time", "viewer", "bar_step", "picture", "entry"}, "");
+      !status.ok())
+    return status.failure();
+
+  Manifest manifest;
+  for (auto [key, target] : {std::pair{"releaser", &manifest.releaser},
+                             {"date", &manifest.date},
+                             {"time", &manifest.time},
+                             {"viewer", &manifest.viewer}}) {
+    auto value = StringKey(root, key, "");
+    if (!value.ok()) return value.failure();
+    *target = value.value();
+  }
+  if (const toml::node* step = root.get("bar_step")) {
+    if (step->is_floating_point())
+      manifest.barStep = step->as_floating_point()->get();
+    else if (step->is_integer())
+      manifest.barStep = static_cast<double>(step->as_integer()->get());
+    else
+      return Fail("\"bar_step\" must be a number" + At(*step));
+  }
+  if (root.contains("picture")) {
+    auto picture = StringKey(root, "picture", "");
+    if (!picture.ok()) return picture.failure();
+    manifest.picture = folder / picture.value();
+  }
+  if (const toml::node* entries = root.get("entry")) {
+    const toml::array* list = entries->as_array();
+    if (list == nullptr)
+      return Fail("\"entry\" must be an array of tables ([[entry]])" + At(*entries));
+    for (size_t i = 0; i < list->size(); ++i) {
+      auto entry = ReadEntry(*list->get(i), i + 1, folder);
+      if (!entry.ok()) return entry.failure();
+      manifest.entries.push_back(std::move(entry).value());
+    }
+  }
+  return manifest;
+}

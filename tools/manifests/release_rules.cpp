@@ -1,0 +1,97 @@
+// The rules, each with a message that names the entry or the field.
+#include "tools/manifests/release_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "release/release_block.h"
+#include "release/release_table_check.h"
+#include "release/bar_step.h"
+#include "screen/screen_layout.h"
+#include "tools/common/cp437.h"
+#include "tools/installers/installer_build.h"
+#include "tools/installers/installer_file.h"
+#include "tools/common/shortest_decimal.h"
+
+namespace {
+
+// Names the installer itself uses while it unpacks.
+constexpr const char* kReservedNames[] = {kTempPackageName, kWordScratchName};
+
+}  // namespace
+
+const char kViewerRule[] =
+    "must be \"\\\" and the name of a file entry placed directly in the destination "
+    "(before any directory entry)";
+
+std::string EntryLabel(size_t index, const std::string& written) {
+  return "entry " + std::to_string(index) + " (" + Quoted(written) + ")";
+}
+
+Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
+  // Names present so far in the destination ("") and in each directory entered.
+  std::map<std::string, std::set<std::string>> files;
+  std::set<std::string> directories;
+  std::string current;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const RuleEntry& e = entries[i];
+    const std::string where = EntryLabel(i + 1, e.written);
+    const std::string installed = e.kind == kDirectoryEntry ? e.name : InstalledName(e.name);
+    for (const char* reserved : kReservedNames)
+      if (e.name == reserved || installed == reserved)
+        return Fail(where + ": the installer uses the name " + std::string(reserved) + " itself");
+    if (e.kind == kDirectoryEntry) {
+      if (files[""].count(e.name))
+        return Fail(where + ": a file of that name is already in the destination");
+      directories.insert(e.name);
+      current = e.name;
+    } else {
+      if (files[current].count(installed) || (current.empty() && directories.count(installed)))
+        return Fail(where + ": " + installed + " is already installed there");
+      files[current].insert(installed);
+    }
+  }
+  return Ok();
+}
+
+bool ViewerInDestination(const std::string& viewer, const std::vector<RuleEntry>& entries) {
+  // The rows as the stub holds them, for the stub's own rule.
+  std::vector<FileEntry> rows(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& name = entries[i].name;
+    rows[i].name.length = static_cast<uint8_t>(std::min<size_t>(name.size(), 79));
+    std::memcpy(rows[i].name.chars, name.data(), rows[i].name.length);
+    rows[i].kind = entries[i].kind;
+  }
+  FixedText<79> text{};
+  text.length = static_cast<uint8_t>(std::min<size_t>(viewer.size(), 79));
+  std::memcpy(text.chars, viewer.data(), text.length);
+  return viewer.size() <= 79 &&
+         ::ViewerInDestination(rows.data(), static_cast<int32_t>(rows.size()), text);
+}
+
+Status CheckBarStep(double step, size_t entries) {
+  if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
+  if (std::fabs(step) >= 32768) return Fail("bar_step " + ShortestDecimal(step) + " is too large");
+  // The installer's own rule; below 32768 in size, the step's cells never saturate.
+  long long cells = BarStepCells(step) * static_cast<long long>(entries);
+  if (cells > kBarCells)
+    return Fail("bar_step " + ShortestDecimal(step) + " x " + std::to_string(entries) +
+                " entries gives " + std::to_string(cells) + " progress-bar cells; the bar has " +
+                std::to_string(kBarCells));
+  return Ok();
+}
+
+Status CheckInformationLine(const std::string& key, const std::string& prefix,
+                            const std::string& value, const std::string& written) {
+  size_t cells = prefix.size() + value.size();
+  if (cells > kLogWidth)
+    return Fail(key + " " + Quoted(written) + " makes the line \"" + prefix + "...\" " +
+                std::to_string(cells) + " cells long; the log rows that cover it have " +
+                std::to_string(kLogWidth));
+  return Ok();
+}

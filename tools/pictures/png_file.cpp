@@ -1,0 +1,30 @@
+// libpng reports errors through longjmp; every libpng call stays inside this function.
+#include "tools/pictures/png_file.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+Status WritePng(const std::string& path, const RgbImage& image) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return Fail("cannot write " + path);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info == nullptr ? nullptr : &info);
+    std::fclose(file);
+    std::remove(path.c_str());
+    return Fail("cannot write the PNG " + path);
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) return Fail("cannot write " + path);
+  return Ok();
+}
