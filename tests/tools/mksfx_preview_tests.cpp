@@ -87,6 +87,31 @@ TEST_F(MksfxPreviewTest, RefusesWhatIsNeitherInstallerNorPicture) {
   EXPECT_FALSE(release_.Exists("X.PNG"));
 }
 
+// The installer takes the destination as a user types it: what it refuses, preview refuses.
+TEST_F(MksfxPreviewTest, RefusesADestinationTheInstallerWouldNotTake) {
+  const struct {
+    const char* state;
+    std::string destination;
+    const char* error;
+  } cases[] = {
+      {"info", "C:\\GAMES\\TORVEN", "asks for the destination again"},  // two new folders
+      {"prompt", std::string(43, 'X'), "the field takes at most 42 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    ToolRun run = RunTool({MKSFX, "preview", Installer(), "-o", release_.Path("X.BIN").string(),
+                           "--state", c.state, "--destination", c.destination});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr(c.error));
+    EXPECT_FALSE(release_.Exists("X.BIN"));
+  }
+  ToolRun typed = RunTool({MKSFX, "preview", Installer(), "-o", release_.Path("P.BIN").string(),
+                           "--state", "prompt", "--destination", std::string(42, 'X')});
+  ASSERT_EQ(typed.exitCode, 0) << typed.standardError;
+  const std::string field = release_.Read("P.BIN");
+  EXPECT_EQ(field[((8 - 1) * 80 + 37 - 1 + 41) * 2], 'X');  // the 42nd character is shown
+}
+
 TEST_F(MksfxPreviewTest, EachStateIsTheScreenTheInstallerShows) {
   for (const char* state : {"prompt", "info", "progress", "done"})
     ASSERT_EQ(Preview(Installer(), state, std::string(state) + ".bin").exitCode, 0) << state;

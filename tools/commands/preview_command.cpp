@@ -6,22 +6,25 @@
 #include <memory>
 #include <string>
 
+#include "screen/screen_layout.h"
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
-#include "tools/engine/engine_release.h"
 #include "tools/common/input_file.h"
-#include "tools/installers/installer_file.h"
-#include "tools/pictures/picture_file.h"
+#include "tools/engine/engine_release.h"
 #include "tools/engine/preview_screen.h"
+#include "tools/installers/installer_file.h"
 #include "tools/installers/program_folder.h"
-#include "tools/pictures/psf_font.h"
 #include "tools/installers/release_block_io.h"
+#include "tools/pictures/picture_file.h"
+#include "tools/pictures/psf_font.h"
 #include "tools/pictures/screen_render.h"
 
 namespace {
 
 // The block being previewed; static, it is too big for the stack.
 ReleaseBlock previewBlock;
+// The installer it comes from; empty for a picture, whose stub's files are not at hand.
+std::string previewPath;
 
 bool EndsWithBin(const std::string& path) {
   if (path.size() < 4) return false;
@@ -37,7 +40,10 @@ Status LoadRelease(const std::string& input, const std::string& stub) {
   const auto size = std::filesystem::file_size(input, error);
   if (!IsAnsiArtPath(input) && (error || size != kTextBufferBytes)) {
     auto installer = ReadInstallerFile(input);
-    if (installer.ok()) return CopyReleaseBlock(installer.value(), previewBlock);
+    if (installer.ok()) {
+      previewPath = input;
+      return CopyReleaseBlock(installer.value(), previewBlock);
+    }
     // An executable whose block is wrong is an installer refused, not a picture.
     auto file = OpenFileSource(input);
     if (file.ok() && ReadStubExtent(*file.value()).ok()) return installer.failure();
@@ -89,8 +95,9 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
   CLI::App* preview =
       app.add_subcommand("preview", "Draw what the user will see, as a 640 x 400 PNG");
   preview->footer(
-      "Draws the screen with an 8 x 16 code page 437 font in the VGA text palette, by the "
-      "installer's own screen code. States: picture (the picture alone), prompt (at the "
+      "Runs the installer's own startup and sequence on an emulated PC, with a scratch drive "
+      "C:, and draws its screen with an 8 x 16 code page 437 font in the VGA text palette. "
+      "States: picture (the picture alone), prompt (at the "
       "destination prompt), info (the release information), progress (half of the entries "
       "unpacked), done (at the final key). Blinking cells are drawn visible, the cursor where "
       "it shows.");
@@ -108,8 +115,8 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::IsMember({"picture", "prompt", "info", "progress", "done"}))
       ->capture_default_str();
   preview->add_option("--destination", options->destination,
-                      "the text in the destination field at the prompt (default: empty, as "
-                      "the installer starts)");
+                      "the text typed at the destination prompt (default: none, for the "
+                      "folder the installer starts in)");
   preview->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
       ->capture_default_str();
   preview->add_option("--stub", options->stub,
@@ -131,17 +138,28 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
                    ShownMessage(destination.error()).c_str());
       return;
     }
-    TextScreen screen = PreviewScreen(previewBlock, states.at(options->state), destination.value());
+    // Typed in insert mode, the field takes one character less than its width.
+    if (destination.value().size() >= kDestinationFieldWidth) {
+      std::fprintf(stderr, "mksfx preview: --destination: the field takes at most %d characters\n",
+                   kDestinationFieldWidth - 1);
+      return;
+    }
+    auto screen =
+        PreviewScreen(previewBlock, previewPath, states.at(options->state), destination.value());
+    if (!screen.ok()) {
+      std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(screen.error()).c_str());
+      return;
+    }
     Status written = Ok();
     if (EndsWithBin(options->output)) {
-      written = WriteScreenImage(options->output, screen);
+      written = WriteScreenImage(options->output, screen.value());
     } else {
       auto font = ReadCodePageFont(options->font);
       if (!font.ok()) {
         std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(font.error()).c_str());
         return;
       }
-      written = WritePng(options->output, RenderTextScreen(screen, font.value()));
+      written = WritePng(options->output, RenderTextScreen(screen.value(), font.value()));
     }
     if (!written.ok()) {
       std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(written.error()).c_str());

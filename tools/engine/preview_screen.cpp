@@ -1,80 +1,111 @@
-// Each state continues the one before it, in the installer's own order of writing, so a
-// later state covers an earlier one exactly as the installer's texts cover each other.
+// The child types the destination, then Enter at the prompt and at the release information,
+// and sends the screen through its pipe at the state's moment instead of going on.
 #include "tools/engine/preview_screen.h"
 
-#include "installer/sequence_screens.h"
-#include "installer/startup.h"
-#include "package/display_line.h"
-#include "platform/charset/host_text.h"
-#include "platform/console.h"
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
 #include "platform/key_codes.h"
 #include "platform/pc/machine.h"
-#include "release/bar_step.h"
-#include "screen/exit_key_set.h"
-#include "screen/line_editor.h"
-#include "screen/progress_display.h"
+#include "platform/pc/vga_dac.h"
 #include "screen/screen_layout.h"
-#include "screen/status_marker.h"
+#include "tools/common/write_all.h"
+#include "tools/engine/installer_child.h"
 
 namespace {
 
-// Any destination gives the same display lines: they are relative to it.
-constexpr char kDestination[] = "C:\\RELEASE";
+constexpr uint8_t kEnterScan = 28;
+constexpr uint8_t kCursorOffBit = 0x20;
 
-// The screen as the editor leaves it: the backend presses Enter as soon as it waits.
-void Prompt(const std::string& destination) {
-  ShowDestinationPrompt();
-  Text field;
-  Clear(field);
-  for (size_t i = 0; i < destination.size() && i < 253; ++i)
-    Append(field, static_cast<uint8_t>(destination[i]));
-  EditDestination(field);
-}
-
-void Information(const ReleaseBlock& release) {
-  SetCursorShape(kCursorHidden);
-  DrawStatusMarker(kUserInputMarker, kMarkerDoneForeground);
-  ShowReleaseInformation(release);
-}
-
-// Raises the engine's events for entries 1..done, then starts entry done + 1 if there is one.
-void Unpacking(const ReleaseBlock& release, ProgressDisplay& display, int32_t done) {
-  display.Started();
-  std::string current = kDestination;
-  for (int32_t i = 1; i <= release.entryCount && i <= done + 1; ++i) {
-    const FileEntry& entry = EntryOf(release, i);
-    display.EntryStarting(i, DisplayLineOf(entry, TextOf(kDestination), TextOf(current)));
-    if (i > done) return;
-    if (entry.kind == kDirectoryEntry)
-      current = std::string(kDestination) + "\\" + HostString(entry.name);
-    display.EntryDone(i);
+class Previewer final : public KeyWaitDriver {
+ public:
+  Previewer(const ReleaseBlock& release, PreviewState state, const std::string& destination, int fd)
+      : state_(state), destination_(destination), fd_(fd) {
+    // Half of the entries done: the log is drawn once more as the next one starts.
+    logDrawsWanted_ = release.entryCount / 2 + 1;
   }
-}
+
+  void ClockMoving(uint64_t, uint64_t) override {}
+  void FileNamed() override {}
+  void Ending() override {}
+  void HandingOver() override {}
+
+  // While the picture fades in, its text stands as it will once the fade is done.
+  void IdledUntil() override {
+    KeyWaitDriver::IdledUntil();
+    if (state_ != PreviewState::kPicture) return;
+    const uint8_t* grey = ThePc.dac.rgb[DacEntryOfTextColour(7)];
+    if (grey[0] == 0 && grey[1] == 0 && grey[2] == 0) fadedOut_ = true;
+    if (fadedOut_) fading_ = ThePc.screen;
+  }
+
+  void ScreenWritten() override {
+    KeyWaitDriver::ScreenWritten();
+    // The picture has faded in when the prompt's first text is written.
+    if (state_ == PreviewState::kPicture && fadedOut_) Send(fading_);
+    // The last slot of the log, written to its end.
+    if (state_ == PreviewState::kProgress && ThePc.screen.cursorRow == kLogLastRow &&
+        ThePc.screen.cursorColumn == kLogColumn + kLogWidth && ++logDraws_ == logDrawsWanted_)
+      Send(ThePc.screen);
+  }
+
+ private:
+  void KeyDue(uint64_t) override {
+    const size_t typed = destination_.size();
+    if (next_ < typed) {
+      PushKey(ThePc.keyboard, static_cast<uint8_t>(destination_[next_++]), 0);
+      return;
+    }
+    const size_t waits = next_ - typed;  // 0 at the prompt, 1 at the information, 2 at the end
+    // A visible cursor after the prompt's Enter is the prompt again: the destination was refused.
+    if (waits > 2 || (waits > 0 && (ThePc.screen.cursorStart & kCursorOffBit) == 0))
+      _exit(kRefusedExit);
+    if ((state_ == PreviewState::kPrompt && waits == 0) ||
+        (state_ == PreviewState::kInfo && waits == 1) ||
+        (state_ == PreviewState::kDone && waits == 2))
+      Send(ThePc.screen);
+    ++next_;
+    PushKey(ThePc.keyboard, kKeyEnter, kEnterScan);
+  }
+
+  [[noreturn]] void Send(const TextScreen& screen) {
+    if (WriteAllBytes(fd_, &screen, sizeof screen) != 0) _exit(111);
+    _exit(0);
+  }
+
+ public:
+  static constexpr int kRefusedExit = 98;  // the installer asked for the destination again
+
+ private:
+  PreviewState state_;
+  const std::string& destination_;
+  int fd_;
+  size_t next_ = 0;
+  int32_t logDrawsWanted_;
+  int32_t logDraws_ = 0;
+  bool fadedOut_ = false;
+  TextScreen fading_{};
+};
 
 }  // namespace
 
-TextScreen PreviewScreen(const ReleaseBlock& release, PreviewState state,
-                         const std::string& destination) {
-  ResetPc(ThePc);
-  ConsoleStart();
-  SetCursorShape(kCursorHidden);
-  for (unsigned i = 0; i < kTextBufferBytes; ++i) TextBuffer()[i] = release.screenImage[i];
-  if (state == PreviewState::kPicture) return ThePc.screen;
-
-  Prompt(destination);
-  if (state == PreviewState::kPrompt) return ThePc.screen;
-
-  Information(release);
-  if (state == PreviewState::kInfo) return ThePc.screen;
-
-  ShowProgressLabel();
-  ProgressDisplay display(BarStepCells(release.barStep));
-  if (state == PreviewState::kProgress) {
-    Unpacking(release, display, release.entryCount / 2);
-    return ThePc.screen;
+Result<TextScreen> PreviewScreen(const ReleaseBlock& release, const std::string& path,
+                                 PreviewState state, const std::string& destination) {
+  // A destination left empty is the folder the installer starts in, which must not be the root.
+  auto run = RunInstallerInChild(release, path, "RELEASE", [&](int fd) {
+    return new Previewer(release, state, destination, fd);
+  });
+  if (!run.ok()) return run.failure();
+  if (run.value().records.size() == sizeof(TextScreen)) {
+    TextScreen screen;
+    std::memcpy(&screen, run.value().records.data(), sizeof screen);
+    return screen;
   }
-  Unpacking(release, display, release.entryCount);
-  display.AllDone();
-  display.Finished();
-  return ThePc.screen;
+  if (run.value().exitCode == Previewer::kRefusedExit)
+    return Fail(
+        "the installer asks for the destination again: it cannot make that folder on its "
+        "scratch drive C: (it makes one folder, in one that exists)");
+  return Fail(InstallerStopped(run.value().exitCode, run.value().report) + " before that state");
 }

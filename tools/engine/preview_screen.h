@@ -1,11 +1,12 @@
-// The installer's screen at a chosen moment, drawn by the installer's own screen code
-// (console, status markers, line editor, progress display) on the emulated PC.
+// The installer's screen at a chosen moment: its real startup and sequence run on the emulated
+// PC with the keys a user would press, and the text screen is taken at that moment.
 #pragma once
 
 #include <string>
 
-#include "release/release_block.h"
 #include "platform/pc/text_screen.h"
+#include "release/release_block.h"
+#include "tools/common/result.h"
 
 enum class PreviewState {
   kPicture,   // the picture as it has faded in
@@ -15,7 +16,7 @@ enum class PreviewState {
   kDone,      // waiting for the final key
 };
 
-// The screen at that state for the release; destination is the text in the prompt's field
-// (code page 437, at most 253 characters).
-TextScreen PreviewScreen(const ReleaseBlock& release, PreviewState state,
-                         const std::string& destination);
+// The screen at that state for the release run from the file at path (empty: a file of zero
+// bytes shaped as the block says); destination is typed at the prompt (code page 437).
+Result<TextScreen> PreviewScreen(const ReleaseBlock& release, const std::string& path,
+                                 PreviewState state, const std::string& destination);

@@ -1,6 +1,5 @@
-// The builder's backend of the emulated PC. Whenever the installer's code waits or polls for
-// a key, Enter is pressed at once (unless a driver gives the keys): the line editor takes the
-// field as it stands. Nothing is presented; the screen is read from ThePc by the tool itself.
+// The builder's backend of the emulated PC. A driver, when there is one, gives the keys;
+// nothing is presented, the screen is read from ThePc by the tool itself.
 #include "tools/engine/tool_backend.h"
 
 #include <cstdio>
@@ -11,18 +10,12 @@
 
 namespace {
 
-constexpr uint8_t kEnterAscii = 13;
-constexpr uint8_t kEnterScan = 28;
 constexpr uint64_t kPollNs = 1000;  // so that polling loops see time move
 
 uint64_t clockNs = 0;
 std::string driveRoot = "/nonexistent/mksfx-no-drive";
 std::string ownExecutablePath;
 ToolRunDriver* driver = nullptr;
-
-void PressEnterWhenIdle() {
-  if (!KeyWaiting(ThePc.keyboard)) PushKey(ThePc.keyboard, kEnterAscii, kEnterScan);
-}
 
 }  // namespace
 
@@ -59,10 +52,7 @@ void BackendIdleUntil(uint64_t ns) {
 
 void BackendPoll() {
   ToolMoveClockTo(clockNs + kPollNs);
-  if (driver != nullptr)
-    driver->Polled();
-  else
-    PressEnterWhenIdle();
+  if (driver != nullptr) driver->Polled();
 }
 
 void BackendScreenWritten() {
@@ -70,10 +60,7 @@ void BackendScreenWritten() {
 }
 
 void BackendWaitForKey() {
-  if (driver != nullptr)
-    driver->WaitingForKey();
-  else
-    PressEnterWhenIdle();
+  if (driver != nullptr) driver->WaitingForKey();
 }
 
 void BackendConsoleStart() {}

@@ -1,5 +1,5 @@
 // The emulated PC's hooks for the builder's own runs of the installer's code: no terminal,
-// a virtual clock, a key always at hand, and drive C: rooted in a folder the tool chooses.
+// a virtual clock, keys from a driver, and drive C: rooted in a folder the tool chooses.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,10 @@ void ToolSetDriveRoot(const std::string& hostDirectory);
 // What OwnExecutablePath returns: a DOS path on drive C:.
 void ToolSetOwnExecutablePath(const std::string& dosPath);
 
-// Takes over the keys and watches the run (a recording): told before the virtual clock moves
-// on, whenever the program polls, waits for a key, writes the screen or names a file on drive
-// C:, and before it ends or hands the screen to another program. Without one, Enter is pressed
-// whenever a key is due.
+// Gives the keys and watches the run (a recording, a preview): told before the virtual clock
+// moves on, whenever the program polls, waits for a key, writes the screen or names a file on
+// drive C:, and before it ends or hands the screen to another program. Without one, no key
+// ever comes: only code that waits for none runs so (extraction).
 class ToolRunDriver {
  public:
   virtual void ClockMoving(uint64_t fromNs, uint64_t toNs) = 0;

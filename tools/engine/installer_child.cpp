@@ -1,0 +1,176 @@
+// The child ends through the real EndProgram (or its driver's _exit); the parent reads both
+// pipes until they close, then waits for it. The scratch folder goes in every case.
+#include "tools/engine/installer_child.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "installer/sequence.h"
+#include "installer/startup.h"
+#include "platform/pc/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kWaitingPolls = 1000;
+constexpr char kInstallerName[] = "INSTALL.EXE";
+
+// The bytes of the package the block's table describes.
+int64_t PackageLength(const ReleaseBlock& release) {
+  int64_t length = 0;
+  for (int32_t i = 1; i <= release.entryCount; ++i) length += EntryOf(release, i).size;
+  return length;
+}
+
+// The installer as the stub runs it, with the scratch folder as drive C:.
+[[noreturn]] void RunChild(const ReleaseBlock& release, const std::string& root,
+                           const std::string& startFolder,
+                           const std::function<ToolRunDriver*(int)>& startDriver, int recordFd,
+                           int reportFd) {
+  if (dup2(reportFd, STDOUT_FILENO) < 0) _exit(112);
+  if (chdir((fs::path(root) / startFolder).c_str()) != 0) _exit(113);
+  ToolSetDriveRoot(root);
+  ToolSetOwnExecutablePath(std::string("C:\\") + kInstallerName);
+  ResetPc(ThePc);
+  ToolSetDriver(startDriver(recordFd));
+  RunStartup(release);
+  RunInstallerSequence(release);
+}
+
+// Reads both pipes until both close, so that a child writing much to one never blocks.
+void Collect(int recordFd, int reportFd, std::string& records, std::string& report) {
+  pollfd fds[2] = {{recordFd, POLLIN, 0}, {reportFd, POLLIN, 0}};
+  std::string* sinks[2] = {&records, &report};
+  char buffer[65536];
+  for (int open = 2; open > 0;) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+        continue;
+      }
+      sinks[i]->append(buffer, static_cast<size_t>(n));
+    }
+  }
+}
+
+// The installer opens its own file by a DOS path on drive C:.
+Status PlaceProgram(const ReleaseBlock& release, const std::string& path, const fs::path& inRoot) {
+  std::error_code error;
+  if (path.empty()) {
+    std::FILE* file = std::fopen(inRoot.c_str(), "wb");
+    const bool sized = file != nullptr &&
+                       ftruncate(fileno(file), release.stubImageSize + PackageLength(release)) == 0;
+    if (file != nullptr) std::fclose(file);
+    if (!sized) return Fail("cannot make " + inRoot.string() + ": " + std::strerror(errno));
+    return Ok();
+  }
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return Fail("cannot find " + path + ": " + error.message());
+  if (symlink(absolute.c_str(), inRoot.c_str()) != 0 && !fs::copy_file(absolute, inRoot, error))
+    return Fail("cannot put the installer into " + inRoot.parent_path().string() + ": " +
+                error.message());
+  return Ok();
+}
+
+}  // namespace
+
+void KeyWaitDriver::Polled() {
+  if (KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted ||
+      ThePc.dac.generation != dacGeneration_) {
+    dacGeneration_ = ThePc.dac.generation;
+    polls_ = 0;
+    return;
+  }
+  if (polls_++ == 0) waitingSinceNs_ = ToolClockNs();
+  if (polls_ >= kWaitingPolls) {
+    polls_ = 0;
+    KeyDue(waitingSinceNs_);
+  }
+}
+
+void KeyWaitDriver::IdledUntil() {
+  polls_ = 0;
+}
+
+void KeyWaitDriver::WaitingForKey() {
+  if (KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted) return;
+  if (polls_ == 0) waitingSinceNs_ = ToolClockNs();
+  polls_ = 0;
+  KeyDue(waitingSinceNs_);
+}
+
+void KeyWaitDriver::ScreenWritten() {
+  polls_ = 0;
+}
+
+Result<ChildRun> RunInstallerInChild(const ReleaseBlock& release, const std::string& path,
+                                     const std::string& startFolder,
+                                     const std::function<ToolRunDriver*(int)>& startDriver) {
+  std::error_code error;
+  std::string root = (fs::temp_directory_path(error) / "mksfx-run-XXXXXX").string();
+  if (error || mkdtemp(root.data()) == nullptr)
+    return Fail("cannot make a scratch folder for drive C: in " + root + ": " +
+                std::strerror(errno));
+  auto cleanUp = [&] { fs::remove_all(root, error); };
+  if (auto placed = PlaceProgram(release, path, fs::path(root) / kInstallerName); !placed.ok()) {
+    cleanUp();
+    return placed.failure();
+  }
+  if (!startFolder.empty() && !fs::create_directory(fs::path(root) / startFolder, error)) {
+    cleanUp();
+    return Fail("cannot make " + startFolder + " in " + root + ": " + error.message());
+  }
+  int records[2], report[2];
+  if (pipe(records) != 0 || pipe(report) != 0) {
+    cleanUp();
+    return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+  }
+  std::fflush(stdout);  // the child must not write this process's buffered output again
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child < 0) {
+    cleanUp();
+    return Fail(std::string("cannot start the installer: ") + std::strerror(errno));
+  }
+  if (child == 0) {
+    close(records[0]);
+    close(report[0]);
+    RunChild(release, root, startFolder, startDriver, records[1], report[1]);
+  }
+  close(records[1]);
+  close(report[1]);
+  ChildRun run{{}, {}, 0};
+  Collect(records[0], report[0], run.records, run.report);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  cleanUp();
+  if (WIFSIGNALED(status))
+    return Fail("the installer was ended by signal " + std::to_string(WTERMSIG(status)));
+  run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+std::string InstallerStopped(int exitCode, std::string report) {
+  while (!report.empty() && report.back() == '\n') report.pop_back();
+  return "the installer stopped with " +
+         (report.empty() ? "exit code " + std::to_string(exitCode) : "\"" + report + "\"");
+}
