@@ -8,21 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/common/byte_fields.h"
 #include "tools/common/input_file.h"
 
 namespace {
-
-template <class T>
-T Load(std::span<const uint8_t> file, size_t at) {
-  T value;
-  std::memcpy(&value, file.data() + at, sizeof value);
-  return value;
-}
-
-template <class T>
-void Store(std::span<uint8_t> file, size_t at, const T& value) {
-  std::memcpy(file.data() + at, &value, sizeof value);
-}
 
 // A length-prefixed text field of the given capacity.
 std::string LoadText(std::span<const uint8_t> file, size_t at, size_t capacity) {

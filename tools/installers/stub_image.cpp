@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "release/release_block.h"
+#include "tools/common/byte_fields.h"
 
 namespace {
-
-template <class T>
-T Load(std::span<const uint8_t> bytes, size_t at) {
-  T value;
-  std::memcpy(&value, bytes.data() + at, sizeof value);
-  return value;
-}
 
 Result<std::vector<uint8_t>> ReadPart(const ByteSource& file, uint64_t at, uint64_t size) {
   if (at > file.Size() || size > file.Size() - at || size > kLargestStubImage)
