@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system/pipe_reading.h"
 #include "platform/testing/test_backend_state.h"
 #include "platform/testing/test_machine.h"
 
@@ -29,32 +30,6 @@ bool WriteAll(int fd, const void* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
-}
-
-// Reads both pipes together until both close, so a child that prints a lot never blocks.
-void CollectChildOutput(int outFd, int machineFd, std::string& out, std::string& machine) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {machineFd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &machine};
-  int open = 2;
-  char buf[4096];
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-        continue;
-      }
-      sinks[i]->append(buf, static_cast<size_t>(n));
-    }
-  }
 }
 
 [[noreturn]] void RunChildBody(const std::function<void()>& body, int outFd, int machineFd) {
@@ -109,7 +84,7 @@ ChildResult RunInChild(const std::function<void()>& body) {
     return result;
   }
   std::string machine;
-  CollectChildOutput(outPipe[0], machinePipe[0], result.standardOutput, machine);
+  ReadBothPipes(outPipe[0], machinePipe[0], result.standardOutput, machine);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

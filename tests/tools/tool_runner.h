@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/pipe_reading.h"
+
 class TempFolder {
  public:
   TempFolder() {
@@ -98,26 +100,7 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = fal
   close(out[1]);
   close(err[1]);
   ToolRun run{-1, "", ""};
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.standardOutput, &run.standardError};
-  for (int open = 2; open > 0;) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      } else {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      }
-    }
-  }
+  ReadBothPipes(out[0], err[0], run.standardOutput, run.standardError);
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);

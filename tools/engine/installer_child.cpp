@@ -16,6 +16,7 @@
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "platform/pc/machine.h"
+#include "platform/system/pipe_reading.h"
 
 namespace fs = std::filesystem;
 
@@ -44,31 +45,6 @@ int64_t PackageLength(const ReleaseBlock& release) {
   ToolSetDriver(startDriver(recordFd));
   RunStartup(release);
   RunInstallerSequence(release);
-}
-
-// Reads both pipes until both close, so that a child writing much to one never blocks.
-void Collect(int recordFd, int reportFd, std::string& records, std::string& report) {
-  pollfd fds[2] = {{recordFd, POLLIN, 0}, {reportFd, POLLIN, 0}};
-  std::string* sinks[2] = {&records, &report};
-  char buffer[65536];
-  for (int open = 2; open > 0;) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-        continue;
-      }
-      sinks[i]->append(buffer, static_cast<size_t>(n));
-    }
-  }
 }
 
 // The installer opens its own file by a DOS path on drive C:.
@@ -158,7 +134,7 @@ Result<ChildRun> RunInstallerInChild(const ReleaseBlock& release, const std::str
   close(records[1]);
   close(report[1]);
   ChildRun run{{}, {}, 0};
-  Collect(records[0], report[0], run.records, run.report);
+  ReadBothPipes(records[0], report[0], run.records, run.report);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
