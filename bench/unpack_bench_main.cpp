@@ -22,6 +22,7 @@
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/testing/test_machine.h"
+#include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +68,8 @@ int RunEngineStep(const std::string& step, const std::string& work) {
   if (!in.read(reinterpret_cast<char*>(&benchBlock), sizeof benchBlock)) return 1;
   // Drive C: is the work directory, and the start directory is its root.
   TestMachineReset();
-  TestSetDriveRoot(work);
-  TestSetOwnExecutablePath("C:\\INSTALL.EXE");
+  VirtualSetDriveRoot(work);
+  VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
   if (chdir(work.c_str()) != 0) return 1;
   if (step == "separate") {
     SeparatePackage(kBenchStubImageSize);

@@ -28,11 +28,11 @@ function(sfx_object_library name dir)
   endif()
 endfunction()
 
-# The installer's logic and the test backend: what every in-process test links. The test
-# backend brings system calls of its own, which fail when a test asks; the programs link the
-# host's (SFX_HOST_FILES).
+# The installer's logic and the test backend (the virtual backend with the tests' driver):
+# what every in-process test links. The test backend brings system calls of its own, which
+# fail when a test asks; the programs link the host's (SFX_HOST_FILES).
 set(SFX_LOGIC_LIBS release_logic installer_logic package_logic screen_logic)
-set(SFX_TEST_BACKEND platform_testing platform_pc platform_posix)
+set(SFX_TEST_BACKEND platform_testing platform_virtual platform_pc platform_posix)
 set(SFX_HOST_FILES platform_posix platform_system)
 
 # sfx_test_folder(NAME [LIBS lib...]): every *_tests.cpp in this folder as one test program.

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "release/release_block.h"
 #include "platform/text.h"
+#include "release/release_block.h"
 #include "screen/screen_layout.h"
 
 // The longest destination text the field can show again: the editor's 8-bit column

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "release/release_block.h"
 #include "platform/text.h"
+#include "release/release_block.h"
 
 constexpr uint8_t kDisplayLineLength = 78;
 using DisplayLine = FixedText<kDisplayLineLength>;

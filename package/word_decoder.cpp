@@ -1,9 +1,9 @@
 // The word decoder: one stored word per real byte, decoded block by block.
 #include "package/word_decoder.h"
 
-#include "release/release_block.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "release/release_block.h"
 
 namespace {
 

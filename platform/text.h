@@ -16,8 +16,8 @@ struct FixedText {
   static_assert(Capacity >= 1 && Capacity <= 255, "texts hold at most 255 characters");
   static constexpr uint8_t kCapacity = Capacity;
 
-  uint8_t length;            // the length byte comes first, as stored in records
-  uint8_t chars[Capacity];   // chars[0] is character position 1
+  uint8_t length;           // the length byte comes first, as stored in records
+  uint8_t chars[Capacity];  // chars[0] is character position 1
 
   operator TextView() const { return TextView{chars, length}; }
   // Character at 1-based position pos (1..length).
@@ -86,4 +86,6 @@ inline bool Equal(TextView a, TextView b) {
 }
 
 // a-z become A-Z; every other code stays.
-inline uint8_t UpCase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch; }
+inline uint8_t UpCase(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
+}

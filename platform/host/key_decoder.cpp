@@ -2,18 +2,13 @@
 #include "platform/host/key_decoder.h"
 
 #include "platform/charset/cp437.h"
+#include "platform/key_codes.h"
 
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCtrlBackslash = 0x1C;  // the Unix quit key stands for Ctrl-Break
 constexpr size_t kLongestSequence = 32;   // longer ones are garbage, dropped
-
-// BIOS scan codes of the extended keys.
-constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
-constexpr uint8_t kScanHome = 71, kScanEnd = 79, kScanIns = 82, kScanDel = 83;
-constexpr uint8_t kScanPgUp = 73, kScanPgDn = 81, kScanF1 = 59, kScanF11 = 133, kScanF12 = 134;
-constexpr uint8_t kScanShiftTab = 15;
 
 HostKey Ordinary(uint8_t ascii, uint8_t scan = 0) {
   return HostKey{ascii, scan, false};
@@ -23,25 +18,25 @@ HostKey Extended(uint8_t scan) {
 }
 
 uint8_t FunctionKeyScan(int n) {  // n = 1..12
-  if (n <= 10) return static_cast<uint8_t>(kScanF1 + n - 1);
-  return n == 11 ? kScanF11 : kScanF12;
+  if (n <= 10) return static_cast<uint8_t>(kKeyF1 + n - 1);
+  return n == 11 ? kKeyF11 : kKeyF12;
 }
 
 // The key of a final letter shared by CSI and SS3 forms (cursor keys, Home, End, F1-F4).
 int ScanOfFinalLetter(char final) {
   switch (final) {
     case 'A':
-      return kScanUp;
+      return kKeyUp;
     case 'B':
-      return kScanDown;
+      return kKeyDown;
     case 'C':
-      return kScanRight;
+      return kKeyRight;
     case 'D':
-      return kScanLeft;
+      return kKeyLeft;
     case 'H':
-      return kScanHome;
+      return kKeyHome;
     case 'F':
-      return kScanEnd;
+      return kKeyEnd;
     case 'P':
       return FunctionKeyScan(1);
     case 'Q':
@@ -51,7 +46,7 @@ int ScanOfFinalLetter(char final) {
     case 'S':
       return FunctionKeyScan(4);
     case 'Z':
-      return kScanShiftTab;
+      return kKeyShiftTab;
     default:
       return -1;
   }
@@ -62,18 +57,18 @@ int ScanOfTildeNumber(int n) {
   switch (n) {
     case 1:
     case 7:
-      return kScanHome;
+      return kKeyHome;
     case 2:
-      return kScanIns;
+      return kKeyIns;
     case 3:
-      return kScanDel;
+      return kKeyDel;
     case 4:
     case 8:
-      return kScanEnd;
+      return kKeyEnd;
     case 5:
-      return kScanPgUp;
+      return kKeyPgUp;
     case 6:
-      return kScanPgDn;
+      return kKeyPgDn;
     case 11:
     case 12:
     case 13:
@@ -120,7 +115,7 @@ void KeyDecoder::Expire(uint64_t nowNs, std::deque<HostKey>& out) {
   if (escape_.empty() || nowNs - escapeSinceNs_ < kEscapeTimeoutNs) return;
   std::string rest = escape_.substr(1);
   escape_.clear();
-  out.push_back(Ordinary(27, 1));
+  out.push_back(Ordinary(kKeyEsc, kScanEsc));
   for (char c : rest) FeedPlainByte(static_cast<uint8_t>(c), out);
 }
 
@@ -141,7 +136,7 @@ void KeyDecoder::FeedByte(uint8_t byte, std::deque<HostKey>& out) {
   if (escape_.size() == 1 && byte != '[' && byte != 'O') {
     // Esc followed by anything else: the Esc key, then that byte on its own.
     escape_.clear();
-    out.push_back(Ordinary(27, 1));
+    out.push_back(Ordinary(kKeyEsc, kScanEsc));
     FeedByte(byte, out);
     return;
   }
@@ -167,7 +162,7 @@ bool KeyDecoder::FinishEscape(std::deque<HostKey>& out) {
     // SS3: optional digits and ";" (modifiers), then one final letter.
     if ((last >= '0' && last <= '9') || last == ';') return false;
     if (last == 'M') {
-      out.push_back(Ordinary(13, 0x1C));  // keypad Enter in application mode
+      out.push_back(Ordinary(kKeyEnter, kScanEnter));  // keypad Enter in application mode
     } else {
       int scan = ScanOfFinalLetter(last);
       if (scan >= 0) out.push_back(Extended(static_cast<uint8_t>(scan)));
@@ -194,20 +189,20 @@ void KeyDecoder::FeedPlainByte(uint8_t byte, std::deque<HostKey>& out) {
   }
   switch (byte) {
     case 0x0D:
-      out.push_back(Ordinary(13, 0x1C));
+      out.push_back(Ordinary(kKeyEnter, kScanEnter));
       return;
     case 0x0A:
-      out.push_back(Ordinary(10, 0x1C));
+      out.push_back(Ordinary(10, kScanEnter));
       return;  // Ctrl-Enter
     case 0x7F:
     case 0x08:
-      out.push_back(Ordinary(8, 0x0E));
+      out.push_back(Ordinary(kKeyBackspace, kScanBackspace));
       return;
     case 0x09:
-      out.push_back(Ordinary(9, 0x0F));
+      out.push_back(Ordinary(kKeyTab, kScanTab));
       return;
     case 0x03:
-      out.push_back(Ordinary(3, 0x2E));
+      out.push_back(Ordinary(3, kScanC));
       return;
     case 0x00:
       out.push_back(Extended(3));

@@ -9,11 +9,11 @@ constexpr unsigned kTypeAheadKeys = 15;
 struct KeyboardBuffer {
   uint8_t ascii[kTypeAheadKeys];
   uint8_t scan[kTypeAheadKeys];
-  uint8_t head;           // index of the oldest key
-  uint8_t count;          // keys waiting
-  bool scanOwed;          // a 0 was read; the next read returns owedScan
+  uint8_t head;   // index of the oldest key
+  uint8_t count;  // keys waiting
+  bool scanOwed;  // a 0 was read; the next read returns owedScan
   uint8_t owedScan;
-  bool breakNoted;        // Ctrl-Break pressed, not yet acted on
+  bool breakNoted;  // Ctrl-Break pressed, not yet acted on
 };
 
 void ResetKeyboard(KeyboardBuffer& kb);

@@ -20,16 +20,16 @@ extern PcMachine ThePc;
 // Power-on state of the whole machine (with retrace).
 void ResetPc(PcMachine& pc);
 
-// --- Implemented once by each backend (host terminal, test) ---
+// --- Implemented once by each backend (host terminal, virtual) ---
 
 // Called first as the program starts its console, before it touches anything else: the host
 // takes its terminal over here, or ends the program with exit code 1 and a line on the
 // standard error when there is none.
 void BackendConsoleStart();
-// Nanoseconds on the backend's clock (monotonic on the host, virtual in tests).
+// Nanoseconds on the backend's clock (monotonic on the host, virtual on the virtual backend).
 uint64_t BackendNowNs();
 // Lets time pass until the clock reads at least ns: the host sleeps (taking input
-// meanwhile), the test backend moves its clock on.
+// meanwhile), the virtual backend moves its clock on.
 void BackendIdleUntil(uint64_t ns);
 // Called whenever the program polls (key test, key read, status port): present what
 // changed and move pending input into the keyboard buffer. Never blocks.

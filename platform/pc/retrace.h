@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
-constexpr uint64_t kFrameNs = 1000000000ull / 70;       // 14.29 ms
-constexpr uint64_t kRetraceNs = kFrameNs * 2 / 449;     // two of 449 scan lines
+constexpr uint64_t kFrameNs = 1000000000ull / 70;    // 14.29 ms
+constexpr uint64_t kRetraceNs = kFrameNs * 2 / 449;  // two of 449 scan lines
 
-inline bool InVerticalRetrace(uint64_t nowNs) { return nowNs % kFrameNs < kRetraceNs; }
-inline uint64_t NextRetraceStart(uint64_t nowNs) { return (nowNs / kFrameNs + 1) * kFrameNs; }
+inline bool InVerticalRetrace(uint64_t nowNs) {
+  return nowNs % kFrameNs < kRetraceNs;
+}
+inline uint64_t NextRetraceStart(uint64_t nowNs) {
+  return (nowNs / kFrameNs + 1) * kFrameNs;
+}

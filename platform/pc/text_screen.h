@@ -13,7 +13,7 @@ struct TextScreen {
   uint8_t attribute;                // the console's current attribute
   uint8_t cursorStart;              // scan lines; bit 5 of start hides the cursor
   uint8_t cursorEnd;
-  uint8_t videoMode;                // BIOS mode number
+  uint8_t videoMode;  // BIOS mode number
 };
 
 // Power-on state: mode 3, every cell a space in 07h, cursor (1, 1), underline shape 6-7.
@@ -22,4 +22,6 @@ void ResetTextScreen(TextScreen& screen);
 inline uint8_t* CellAt(TextScreen& s, uint8_t column, uint8_t row) {
   return &s.cells[((row - 1) * kScreenColumns + (column - 1)) * 2];
 }
-inline bool CursorHidden(const TextScreen& s) { return (s.cursorStart & 0x20) != 0; }
+inline bool CursorHidden(const TextScreen& s) {
+  return (s.cursorStart & 0x20) != 0;
+}

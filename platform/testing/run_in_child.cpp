@@ -10,8 +10,9 @@
 #include <cstring>
 
 #include "platform/system/pipe_reading.h"
-#include "platform/testing/test_backend_state.h"
+#include "platform/testing/test_driver_state.h"
 #include "platform/testing/test_machine.h"
+#include "platform/virtual/virtual_backend.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 [[noreturn]] void RunChildBody(const std::function<void()>& body, int outFd, int machineFd) {
   dup2(outFd, STDOUT_FILENO);
   close(outFd);
-  TheTestBackend.machinePipeFd = machineFd;
+  TheTestDriver.machinePipeFd = machineFd;
   body();
   std::fflush(stdout);
   SendFinalMachine();
@@ -46,12 +47,12 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }  // namespace
 
 void SendFinalMachine() {
-  int fd = TheTestBackend.machinePipeFd;
+  int fd = TheTestDriver.machinePipeFd;
   if (fd < 0) return;
-  TheTestBackend.machinePipeFd = -1;
+  TheTestDriver.machinePipeFd = -1;
   FinalState state;
   std::memcpy(&state.machine, &ThePc, sizeof ThePc);
-  state.clockNs = TheTestBackend.clockNs;
+  state.clockNs = VirtualClockNs();
   WriteAll(fd, &state, sizeof state);
   close(fd);
 }

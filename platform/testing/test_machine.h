@@ -1,5 +1,6 @@
-// The in-process test backend: the emulated PC with a virtual clock, a scripted keyboard,
-// drive C: rooted in a host directory, and scenarios run in a child process.
+// The tests' side of the virtual backend: the emulated PC reset for each test, a scripted
+// keyboard, an idle hook, and scenarios run in a child process. The clock, drive C: and the
+// program's own path are the virtual backend's (platform/virtual/virtual_backend.h).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include "platform/pc/machine.h"
 
 // Power-on state: ResetPc, clock at 0, no keys, no idle hook, checking on, retrace present,
-// no writes recorded.
+// no writes recorded; the tests' driver drives the virtual backend.
 void TestMachineReset();
 
 // Keys land in the BIOS type-ahead buffer as a keyboard would put them there.
@@ -25,18 +26,12 @@ using TestIdleHook = std::function<void()>;
 void TestSetIdleHook(TestIdleHook hook);
 constexpr int kKeyboardStarvedExit = 250;
 
-// The virtual clock: moved on only by the program's waits and polls, and by tests.
-uint64_t TestClockNs();
+// Moves the virtual clock on, as a wait of the program would.
 void TestAdvanceClock(uint64_t ns);
 // Frames whose retrace has begun since reset (the clock in whole 1/70 s frames).
 uint64_t TestFramesElapsed();
 // false: port 3DAh never reports a retrace.
 void TestSetRetracePresent(bool present);
-
-// Drive C: is this host directory; the process's current directory must lie inside it.
-void TestSetDriveRoot(const std::string& hostDirectory);
-// What OwnExecutablePath returns (a DOS path on the test drive).
-void TestSetOwnExecutablePath(const std::string& dosPath);
 
 // Runs body in a forked child on a copy of this process (the machine as it stands), so a
 // program can end through the real EndProgram. Returns how it ended and what it printed on

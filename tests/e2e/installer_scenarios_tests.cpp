@@ -147,9 +147,9 @@ void PlayCompleteRun(InstallerRun& run) {
 
   ASSERT_TRUE(run.WaitForPrompt());
   EXPECT_TRUE(PictureShown(term, run.picture, {{40, 40, 10}, {38, 48, 7}, {37, 79, 8}}));
-  EXPECT_TRUE(LedIs(term, kUserInput, LedState::kActive));
-  for (const Led& led : {kValidation, kPathCreation, kUnpackingFiles, kErasingTemp, kDone})
-    EXPECT_TRUE(LedIs(term, led, LedState::kIdle));
+  EXPECT_TRUE(MarkerIs(term, kUserInput, MarkerState::kActive));
+  for (const Marker& marker : {kValidation, kPathCreation, kUnpackingFiles, kErasingTemp, kDone})
+    EXPECT_TRUE(MarkerIs(term, marker, MarkerState::kIdle));
   EXPECT_TRUE(TextAt(term, 37, 8, std::string(43, kFill), 7, 4));
   EXPECT_TRUE(term.CursorVisible());
   EXPECT_EQ(term.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
@@ -163,10 +163,10 @@ void PlayCompleteRun(InstallerRun& run) {
   EXPECT_TRUE(TextAt(term, 47, 15, "date: 01-02-03", 7, 0));
   EXPECT_TRUE(TextAt(term, 47, 16, "time: 04:05", 7, 0));
   EXPECT_TRUE(TextAt(term, 47, 18, kHitAKey, 7, 0));
-  EXPECT_TRUE(LedIs(term, kUserInput, LedState::kDone));
-  EXPECT_TRUE(LedIs(term, kValidation, LedState::kActive));
-  for (const Led& led : {kPathCreation, kUnpackingFiles, kErasingTemp, kDone})
-    EXPECT_TRUE(LedIs(term, led, LedState::kIdle));
+  EXPECT_TRUE(MarkerIs(term, kUserInput, MarkerState::kDone));
+  EXPECT_TRUE(MarkerIs(term, kValidation, MarkerState::kActive));
+  for (const Marker& marker : {kPathCreation, kUnpackingFiles, kErasingTemp, kDone})
+    EXPECT_TRUE(MarkerIs(term, marker, MarkerState::kIdle));
   EXPECT_FALSE(term.CursorVisible());
   EXPECT_TRUE(fs::is_directory(run.Destination())) << "made when the destination was accepted";
   EXPECT_TRUE(FilesBelow(run.Destination()).empty());
@@ -187,9 +187,10 @@ void PlayCompleteRun(InstallerRun& run) {
   const std::vector<std::string> lines = TestRelease::DisplayLines();
   const std::string logRows[5] = {lines[4], lines[5], lines[6], "", kClosingLine};
   for (int k = 0; k < 5; ++k) EXPECT_TRUE(TextAt(term, 47, 14 + k, Padded(logRows[k], 32), 15, 0));
-  for (const Led& led : {kUserInput, kValidation, kPathCreation, kUnpackingFiles, kErasingTemp})
-    EXPECT_TRUE(LedIs(term, led, LedState::kDone));
-  EXPECT_TRUE(LedIs(term, kDone, LedState::kActive));
+  for (const Marker& marker :
+       {kUserInput, kValidation, kPathCreation, kUnpackingFiles, kErasingTemp})
+    EXPECT_TRUE(MarkerIs(term, marker, MarkerState::kDone));
+  EXPECT_TRUE(MarkerIs(term, kDone, MarkerState::kActive));
   EXPECT_FALSE(fs::exists(run.release.TempPackage())) << "erased before the final key";
   EXPECT_FALSE(fs::exists(run.release.ViewerMark())) << "the viewer ran before the final key";
   term.Type("q");
@@ -217,8 +218,8 @@ void PlayUncreatableDestination(InstallerRun& run) {
                       std::string(43 - expanded.size(), kFill), 7, 4);
       },
       "expanded destination back in the field"));
-  EXPECT_TRUE(LedIs(term, kUserInput, LedState::kActive));
-  EXPECT_TRUE(LedIs(term, kValidation, LedState::kIdle));
+  EXPECT_TRUE(MarkerIs(term, kUserInput, MarkerState::kActive));
+  EXPECT_TRUE(MarkerIs(term, kValidation, MarkerState::kIdle));
   EXPECT_TRUE(term.CursorVisible());
   EXPECT_EQ(term.CursorColumn(), 37 + static_cast<int>(expanded.size()));
   EXPECT_FALSE(fs::exists(run.release.HostPath("NOPE")));
@@ -227,8 +228,8 @@ void PlayUncreatableDestination(InstallerRun& run) {
   // "NOPE\NEW" gives way to a destination that can be made.
   for (int i = 0; i < 8; ++i) term.Press(TerminalKey::kBackspace);
   ASSERT_TRUE(run.EnterDestination("dest"));
-  EXPECT_TRUE(LedIs(term, kUserInput, LedState::kDone));
-  EXPECT_TRUE(LedIs(term, kValidation, LedState::kActive));
+  EXPECT_TRUE(MarkerIs(term, kUserInput, MarkerState::kDone));
+  EXPECT_TRUE(MarkerIs(term, kValidation, MarkerState::kActive));
   ASSERT_TRUE(run.UnpackWith([&] { term.Type("y"); }));
   term.Type("q");
 }
@@ -271,7 +272,7 @@ void PlayExtendedKeyStartsUnpacking(InstallerRun& run) {
   ASSERT_TRUE(run.UnpackWith([&] { run.term.Press(TerminalKey::kRight); }));
   // Both codes of the arrow were taken: nothing is left for the final wait.
   EXPECT_FALSE(run.term.WaitForExit(700ms).ended);
-  EXPECT_TRUE(LedIs(run.term, kDone, LedState::kActive));
+  EXPECT_TRUE(MarkerIs(run.term, kDone, MarkerState::kActive));
   run.term.Press(TerminalKey::kEnter);
 }
 

@@ -53,13 +53,14 @@ Rgb PcColour(int colour) {
   return kPalette[colour & 0x0F];
 }
 
-::testing::AssertionResult LedIs(const PtyTerminal& term, const Led& led, LedState state) {
+::testing::AssertionResult MarkerIs(const PtyTerminal& term, const Marker& marker,
+                                    MarkerState state) {
   static const char* const kNames[] = {"idle", "active", "done"};
-  const int foreground = state == LedState::kIdle ? 4 : 12;
-  const std::string mismatch =
-      CellMismatch(term.Cell(led.column, led.row), 254, foreground, 0, state == LedState::kActive);
+  const int foreground = state == MarkerState::kIdle ? 4 : 12;
+  const std::string mismatch = CellMismatch(term.Cell(marker.column, marker.row), 254, foreground,
+                                            0, state == MarkerState::kActive);
   if (mismatch.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "marker \"" << led.label << "\" is not "
+  return ::testing::AssertionFailure() << "marker \"" << marker.label << "\" is not "
                                        << kNames[static_cast<int>(state)] << ": " << mismatch;
 }
 

@@ -13,24 +13,25 @@
 // The 16 text colours of the power-on palette, as the terminal receives them.
 Rgb PcColour(int colour);
 
-enum class LedState { kIdle, kActive, kDone };
+enum class MarkerState { kIdle, kActive, kDone };
 
-struct Led {
+struct Marker {
   const char* label;
   int column;
   int row;
 };
 
-constexpr Led kUserInput{"user input", 40, 10};
-constexpr Led kValidation{"validation", 60, 10};
-constexpr Led kPathCreation{"path creation", 40, 11};
-constexpr Led kUnpackingFiles{"unpacking files", 60, 11};
-constexpr Led kErasingTemp{"erasing temp", 40, 12};
-constexpr Led kDone{"done!", 60, 12};
+constexpr Marker kUserInput{"user input", 40, 10};
+constexpr Marker kValidation{"validation", 60, 10};
+constexpr Marker kPathCreation{"path creation", 40, 11};
+constexpr Marker kUnpackingFiles{"unpacking files", 60, 11};
+constexpr Marker kErasingTemp{"erasing temp", 40, 12};
+constexpr Marker kDone{"done!", 60, 12};
 
 // The marker's square in the colours of the state: idle red, active blinking light red,
 // done steady light red, all on black.
-::testing::AssertionResult LedIs(const PtyTerminal& term, const Led& led, LedState state);
+::testing::AssertionResult MarkerIs(const PtyTerminal& term, const Marker& marker,
+                                    MarkerState state);
 
 // Each character of text (code page 437 codes) at (column, row) onwards in foreground on
 // background, blinking or not.

@@ -10,6 +10,7 @@
 #include "platform/pc/machine.h"
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
+#include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 #include "screen/screen_layout.h"
 #include "tests/support/release_fixture.h"
@@ -57,7 +58,7 @@ class StartupTest : public ::testing::Test {
 
   void WriteInstaller(const std::string& package) {
     drive_.WriteFile("INSTALL.EXE", StubImage(kStubBytes) + package);
-    TestSetOwnExecutablePath("C:\\INSTALL.EXE");
+    VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
   }
 
   TempDrive drive_;

@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
 #include "platform/testing/test_system_calls.h"
+#include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 #include "tests/support/release_fixture.h"
 #include "tests/support/temp_drive.h"
@@ -38,7 +39,7 @@ class SeparationTest : public ::testing::Test {
   // INSTALL.EXE: a stub image of stubBytes, then the package; it is the running program.
   void WriteInstaller(const std::string& package, int32_t stubBytes = kStubBytes) {
     drive_.WriteFile("INSTALL.EXE", StubImage(stubBytes) + package);
-    TestSetOwnExecutablePath("C:\\INSTALL.EXE");
+    VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
   }
 
   // SeparatePackage, with the size of each write that reaches the temporary package. A
@@ -119,7 +120,7 @@ TEST_F(SeparationTest, AnInstallerShorterThanItsStubImageIsAShortRead) {
 }
 
 TEST_F(SeparationTest, AMissingOwnFileEndsWithFileNotFound) {
-  TestSetOwnExecutablePath("C:\\GONE.EXE");
+  VirtualSetOwnExecutablePath("C:\\GONE.EXE");
 
   ChildResult result = RunInChild([] { SeparatePackage(kStubBytes); });
 

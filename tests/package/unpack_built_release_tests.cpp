@@ -11,6 +11,7 @@
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "platform/testing/test_machine.h"
+#include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 #include "tests/support/temp_drive.h"
 
@@ -91,7 +92,7 @@ TEST(UnpackBuiltReleaseTest, InstallsEveryFileAsItWasPacked) {
       drive.HostPath("INSTALL.EXE") + "' --stub '" + SFX_STUB_PATH + "' --accept-any-viewer";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   ASSERT_TRUE(ReadBuiltBlock(drive.ReadFile("INSTALL.EXE")));
-  TestSetOwnExecutablePath("C:\\INSTALL.EXE");
+  VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
 
   ChildResult result = RunInChild([] {
     SeparatePackage(builtBlock.stubImageSize);

@@ -18,8 +18,8 @@
 #include "platform/files.h"
 #include "platform/io_check.h"
 #include "platform/process.h"
-#include "platform/testing/test_system_calls.h"
 #include "platform/testing/test_machine.h"
+#include "platform/testing/test_system_calls.h"
 #include "tests/support/temp_drive.h"
 
 namespace {

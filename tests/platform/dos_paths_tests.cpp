@@ -8,6 +8,7 @@
 #include "platform/directories.h"
 #include "platform/io_check.h"
 #include "platform/posix/dos_wildcard.h"
+#include "platform/virtual/virtual_backend.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_F(DosPaths, CurrentDirectoryFromTheRoot) {
 // The shipped installer's drive C: is the host's own root.
 TEST_F(DosPaths, HostRootAsDrive) {
   drive.WriteFile("Sub/file.txt", "x");
-  TestSetDriveRoot("");
+  VirtualSetDriveRoot("");
   ChangeDirectory(Lit("SUB"));
   EXPECT_EQ(TakeIoError(), kIoOk);
   std::string below = drive.Root() + "/Sub";

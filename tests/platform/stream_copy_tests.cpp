@@ -9,8 +9,8 @@
 
 #include "platform/files.h"
 #include "platform/io_check.h"
-#include "platform/testing/test_system_calls.h"
 #include "platform/testing/test_machine.h"
+#include "platform/testing/test_system_calls.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/temp_drive.h"
 

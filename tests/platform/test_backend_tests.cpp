@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
 #include "platform/vga_ports.h"
+#include "platform/virtual/virtual_backend.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(TestBackendTest, RunInChildReportsExitCodeOutputAndFinalMachine) {
   EXPECT_EQ(r.finalClockNs, 5000u);
   // The parent's machine is its own.
   EXPECT_EQ(CellAt(ThePc.screen, 1, 1)[0], ' ');
-  EXPECT_EQ(TestClockNs(), 0u);
+  EXPECT_EQ(VirtualClockNs(), 0u);
 }
 
 TEST_F(TestBackendTest, ABodyThatReturnsEndsWithCodeZero) {
@@ -168,7 +169,7 @@ TEST_F(TestBackendTest, ResetRestoresPowerOn) {
   for (int c = 0; c < 3; ++c) PortOut(kDacDataPort, 0);
   TestMachineReset();
   EXPECT_EQ(ThePc.dac.rgb[7][0], 42);
-  EXPECT_EQ(TestClockNs(), 0u);
+  EXPECT_EQ(VirtualClockNs(), 0u);
   EXPECT_EQ(TestFramesElapsed(), 0u);
   EXPECT_FALSE(KeyWaiting(ThePc.keyboard));
   EXPECT_TRUE(ThePc.hasRetrace);
@@ -189,8 +190,8 @@ TEST_F(TestBackendTest, ResetTurnsIoCheckingBackOnAndForgetsAKeptFailure) {
 }
 
 TEST_F(TestBackendTest, OwnPathAndDriveRootAreWhatTheTestSet) {
-  TestSetOwnExecutablePath("C:\\GAMES\\INSTALL.EXE");
-  TestSetDriveRoot("/tmp/drive-c");
+  VirtualSetOwnExecutablePath("C:\\GAMES\\INSTALL.EXE");
+  VirtualSetDriveRoot("/tmp/drive-c");
   Text path = OwnExecutablePath();
   EXPECT_EQ(HostString(path), "C:\\GAMES\\INSTALL.EXE");
   EXPECT_STREQ(BackendDriveRoot(), "/tmp/drive-c");

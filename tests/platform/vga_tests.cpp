@@ -6,6 +6,7 @@
 #include "platform/pc/retrace.h"
 #include "platform/testing/test_machine.h"
 #include "platform/vga_ports.h"
+#include "platform/virtual/virtual_backend.h"
 
 namespace {
 
@@ -136,24 +137,24 @@ TEST_F(VgaTest, RetraceBeginsOncePerFrame) {
 }
 
 TEST_F(VgaTest, WaitStartedInsideARetraceReturnsAtTheStartOfTheNext) {
-  ASSERT_TRUE(InVerticalRetrace(TestClockNs()));
+  ASSERT_TRUE(InVerticalRetrace(VirtualClockNs()));
   WaitRetrace();
   EXPECT_EQ(TestFramesElapsed(), 1u);
   // Within the first poll or two of frame 1's retrace, not anywhere later in it.
-  EXPECT_LT(TestClockNs() - kFrameNs, kRetraceNs / 8);
+  EXPECT_LT(VirtualClockNs() - kFrameNs, kRetraceNs / 8);
 }
 
 TEST_F(VgaTest, WaitStartedBetweenRetracesReturnsAtTheStartOfTheNext) {
   TestAdvanceClock(3 * kFrameNs + kFrameNs / 2);
   WaitRetrace();
   EXPECT_EQ(TestFramesElapsed(), 4u);
-  EXPECT_LT(TestClockNs() - 4 * kFrameNs, kRetraceNs / 8);
+  EXPECT_LT(VirtualClockNs() - 4 * kFrameNs, kRetraceNs / 8);
 }
 
 TEST_F(VgaTest, AClearStatusReadLetsTimePassToTheNextRetrace) {
   TestAdvanceClock(kFrameNs / 2);
   EXPECT_FALSE(InRetrace());
-  EXPECT_GE(TestClockNs(), kFrameNs);
+  EXPECT_GE(VirtualClockNs(), kFrameNs);
   EXPECT_TRUE(InRetrace());
 }
 
@@ -166,7 +167,7 @@ TEST_F(VgaTest, AMachineWithoutRetraceNeverReportsOne) {
   TestSetRetracePresent(false);
   for (int i = 0; i < 5000; ++i) ASSERT_FALSE(InRetrace()) << i;
   // Reads cost a poll each but never wait for a frame.
-  EXPECT_LT(TestClockNs(), kFrameNs);
+  EXPECT_LT(VirtualClockNs(), kFrameNs);
 }
 
 }  // namespace

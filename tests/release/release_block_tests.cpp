@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "release/release_block.h"
 #include "platform/charset/host_text.h"
+#include "release/release_block.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/pc/retrace.h"
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
+#include "platform/virtual/virtual_backend.h"
 #include "screen/palette_fader.h"
 
 namespace {
@@ -24,7 +25,7 @@ void SetDacEntry(unsigned i, Rgb rgb) {
 
 // The frame the virtual clock stands in.
 uint64_t Frame() {
-  return TestClockNs() / kFrameNs;
+  return VirtualClockNs() / kFrameNs;
 }
 
 // The DAC as the fade leaves it after each step: the program polls the status port only
@@ -74,7 +75,7 @@ class PaletteFader : public ::testing::Test {
 
 // What SavePalette kept shows in what a fade in from black brings back.
 TEST_F(PaletteFader, SavePaletteKeepsAllEntriesWithoutWaiting) {
-  uint64_t start = TestClockNs();
+  uint64_t start = VirtualClockNs();
   SavePalette();
   EXPECT_EQ(Frame(), start / kFrameNs);
   std::memset(ThePc.dac.rgb, 0, sizeof ThePc.dac.rgb);
@@ -96,7 +97,7 @@ TEST_F(PaletteFader, EachFadeTakesExactly64Frames) {
   uint64_t start = Frame();
   FadeOut();
   EXPECT_EQ(Frame(), start + 64);
-  EXPECT_TRUE(InVerticalRetrace(TestClockNs()));
+  EXPECT_TRUE(InVerticalRetrace(VirtualClockNs()));
   FadeIn();
   EXPECT_EQ(Frame(), start + 128);
   // With the palette already in place, a fade in still takes its 64 frames and changes nothing.
@@ -159,7 +160,7 @@ TEST_F(PaletteFader, FadeInNeverLowersAComponent) {
 TEST_F(PaletteFader, AFadeBegunDuringARetraceStartsAtTheNextOne) {
   SavePalette();
   TestAdvanceClock(kFrameNs / 2 + kRetraceNs / 2);  // now inside frame 101's retrace
-  ASSERT_TRUE(InVerticalRetrace(TestClockNs()));
+  ASSERT_TRUE(InVerticalRetrace(VirtualClockNs()));
   uint64_t firstStepFrame = 0;
   TestSetIdleHook([&] {
     if (firstStepFrame == 0 && DacEntry(10) != OriginalEntry(10)) firstStepFrame = Frame();
@@ -168,7 +169,7 @@ TEST_F(PaletteFader, AFadeBegunDuringARetraceStartsAtTheNextOne) {
   TestSetIdleHook(nullptr);
   EXPECT_EQ(firstStepFrame, 102u);
   EXPECT_EQ(Frame(), 101u + 64);
-  EXPECT_TRUE(InVerticalRetrace(TestClockNs()));
+  EXPECT_TRUE(InVerticalRetrace(VirtualClockNs()));
 }
 
 TEST_F(PaletteFader, AFadeBegunOutsideARetraceStartsAtTheNextOne) {
@@ -180,7 +181,7 @@ TEST_F(PaletteFader, AFadeBegunOutsideARetraceStartsAtTheNextOne) {
   FadeOut();
   TestSetIdleHook(nullptr);
   EXPECT_EQ(firstStepFrame, 101u);
-  EXPECT_TRUE(InVerticalRetrace(TestClockNs()));
+  EXPECT_TRUE(InVerticalRetrace(VirtualClockNs()));
 }
 
 TEST_F(PaletteFader, FadesFinishOnAnAdapterWithoutRetrace) {

@@ -59,9 +59,9 @@ class ProgressDisplayTest : public ::testing::Test {
     // A picture of marked cells, with the idle markers and the release information that
     // the installer leaves in the log rows before unpacking.
     PaintScreen('+', 0x25);
-    for (ScreenPlace led :
+    for (ScreenPlace marker :
          {kPathCreationMarker, kUnpackingFilesMarker, kErasingTempMarker, kDoneMarker})
-      WriteCells(led.column, led.row, std::string(1, char(kStatusMarkerCharacter)),
+      WriteCells(marker.column, marker.row, std::string(1, char(kStatusMarkerCharacter)),
                  kMarkerIdleAttribute);
     WriteCells(47, 14, "releaser: ACME", 0x07);
     WriteCells(47, 15, "date: 11-10-97", 0x07);
@@ -213,9 +213,9 @@ TEST_F(ProgressDisplayTest, LogRowsAreCutOrBlankedToThirtyTwoCells) {
 TEST_F(ProgressDisplayTest, MarkersChangeOnTheirEvents) {
   auto attributes = [] {
     std::vector<int> a;
-    for (ScreenPlace led :
+    for (ScreenPlace marker :
          {kPathCreationMarker, kUnpackingFilesMarker, kErasingTempMarker, kDoneMarker})
-      a.push_back(AttributeAt(led.column, led.row));
+      a.push_back(AttributeAt(marker.column, marker.row));
     return a;
   };
   display.Started();
@@ -228,9 +228,9 @@ TEST_F(ProgressDisplayTest, MarkersChangeOnTheirEvents) {
   EXPECT_EQ(attributes(), (std::vector<int>{0x0C, 0x0C, 0x0C, 0x8C}));
   // The clear at the finish uses what the last marker left.
   EXPECT_EQ(ThePc.screen.attribute, 0x8C);
-  for (ScreenPlace led :
+  for (ScreenPlace marker :
        {kPathCreationMarker, kUnpackingFilesMarker, kErasingTempMarker, kDoneMarker})
-    EXPECT_EQ(CharAt(led.column, led.row), kStatusMarkerCharacter);
+    EXPECT_EQ(CharAt(marker.column, marker.row), kStatusMarkerCharacter);
 }
 
 TEST_F(ProgressDisplayTest, WritesNothingOutsideItsPlaces) {
@@ -240,9 +240,9 @@ TEST_F(ProgressDisplayTest, WritesNothingOutsideItsPlaces) {
   auto ours = [](unsigned column, unsigned row) {
     if (row == 8 && column >= 43 && column <= 73) return true;
     if (row >= 14 && row <= 18 && column >= 47 && column <= 78) return true;
-    for (ScreenPlace led :
+    for (ScreenPlace marker :
          {kPathCreationMarker, kUnpackingFilesMarker, kErasingTempMarker, kDoneMarker})
-      if (column == led.column && row == led.row) return true;
+      if (column == marker.column && row == marker.row) return true;
     return false;
   };
   EXPECT_EQ(CellDifferences(before, ours), "");

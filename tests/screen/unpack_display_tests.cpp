@@ -45,14 +45,14 @@ Cells Picture() {
     Put(cells, 36, row, std::string(44, '\xDB'), static_cast<uint8_t>(0x01 + row % 14));
   for (unsigned row = 13; row <= 18; ++row) Put(cells, 36, row, std::string(8, '\xB0'), 0x06);
   const struct {
-    ScreenPlace led;
+    ScreenPlace marker;
     const char* label;
   } markers[] = {{kUserInputMarker, "user input"},       {kValidationMarker, "validation"},
                  {kPathCreationMarker, "path creation"}, {kUnpackingFilesMarker, "unpacking files"},
                  {kErasingTempMarker, "erasing temp"},   {kDoneMarker, "done!"}};
   for (const auto& m : markers) {
-    Put(cells, m.led.column, m.led.row, "\xFE ", 0x04);
-    Put(cells, m.led.column + 2, m.led.row, m.label, 0x05);
+    Put(cells, m.marker.column, m.marker.row, "\xFE ", 0x04);
+    Put(cells, m.marker.column + 2, m.marker.row, m.label, 0x05);
   }
   for (unsigned row = 14; row <= 18; ++row) Put(cells, 45, row, ">", 0x04);
   return cells;

@@ -11,6 +11,7 @@
 
 #include "platform/pc/machine.h"
 #include "platform/testing/test_machine.h"
+#include "platform/virtual/virtual_backend.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +25,14 @@ TempDrive::TempDrive() {
     return;
   }
   root_ = fs::canonical(pattern, error).string();
-  TestSetDriveRoot(root_);
+  VirtualSetDriveRoot(root_);
   if (chdir(root_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << root_;
 }
 
 TempDrive::~TempDrive() {
   if (chdir(previousDirectory_.c_str()) != 0)
     ADD_FAILURE() << "cannot return to " << previousDirectory_;
-  TestSetDriveRoot(previousRoot_);
+  VirtualSetDriveRoot(previousRoot_);
   if (root_.empty()) return;
   std::error_code error;
   fs::remove_all(root_, error);

@@ -4,7 +4,7 @@
 //   drive.WriteFile("GAME.DAT", "bytes"); // host files below it, by host-relative name
 //   OpenRecordFile(file, Lit("C:\\GAME.DAT"), 1);
 //
-// The constructor creates the directory, makes it drive C: (TestSetDriveRoot) and changes
+// The constructor creates the directory, makes it drive C: (VirtualSetDriveRoot) and changes
 // into it; the destructor changes back to the previous working directory, restores the
 // previous drive root and removes the whole tree (symbolic links are removed, not followed).
 // One TempDrive at a time.

@@ -10,12 +10,12 @@
 #include "release/bar_step.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/common/cp437.h"
-#include "tools/manifests/dos_name.h"
 #include "tools/installers/installer_build.h"
 #include "tools/installers/installer_file.h"
 #include "tools/installers/release_block_io.h"
-#include "tools/manifests/release_rules.h"
 #include "tools/installers/sha256.h"
+#include "tools/manifests/dos_name.h"
+#include "tools/manifests/release_rules.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/installers/installer_build.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/progress_source.h"
+#include "tools/installers/installer_build.h"
 
 namespace {
 

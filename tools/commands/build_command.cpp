@@ -7,11 +7,11 @@
 
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
-#include "tools/manifests/folder_manifest.h"
 #include "tools/common/input_file.h"
 #include "tools/installers/installer_build.h"
-#include "tools/manifests/manifest.h"
 #include "tools/installers/program_folder.h"
+#include "tools/manifests/folder_manifest.h"
+#include "tools/manifests/manifest.h"
 
 namespace {
 

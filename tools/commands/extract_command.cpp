@@ -9,10 +9,10 @@
 
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
+#include "tools/common/progress_source.h"
 #include "tools/engine/extraction.h"
 #include "tools/installers/installer_file.h"
 #include "tools/installers/installer_verify.h"
-#include "tools/common/progress_source.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
-#include "tools/manifests/dos_name.h"
 #include "tools/common/input_file.h"
 #include "tools/installers/installer_file.h"
+#include "tools/manifests/dos_name.h"
 #include "tools/pictures/psf_font.h"
 #include "tools/record/gif_animation.h"
 #include "tools/record/key_script.h"

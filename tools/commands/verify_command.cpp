@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "tools/installers/byte_source.h"
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
+#include "tools/common/progress_source.h"
+#include "tools/installers/byte_source.h"
 #include "tools/installers/installer_file.h"
 #include "tools/installers/installer_verify.h"
-#include "tools/common/progress_source.h"
 #include "tools/installers/shipped_stubs.h"
 
 void AddVerifyCommand(CLI::App& app, int& exitCode) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "release/release_block.h"
-#include "tools/installers/installer_file.h"
 #include "tools/common/result.h"
+#include "tools/installers/installer_file.h"
 
 // Fills block from the installer's bytes; an error when its table has more rows in use
 // than this build's ReleaseBlock holds.

@@ -24,13 +24,13 @@
 #include "platform/console.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/presented_files.h"
+#include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 #include "tools/common/cp437.h"
-#include "tools/manifests/dos_name.h"
-#include "tools/engine/engine_release.h"
-#include "tools/manifests/release_rules.h"
-#include "tools/engine/tool_backend.h"
 #include "tools/common/write_all.h"
+#include "tools/engine/engine_release.h"
+#include "tools/manifests/dos_name.h"
+#include "tools/manifests/release_rules.h"
 
 namespace fs = std::filesystem;
 
@@ -78,7 +78,7 @@ struct PipeObserver final : UnpackObserver {
   if (chdir((root + "/" + scratchName).c_str()) != 0) _exit(113);
   // Every file operation from here on stays beneath the folder whatever links appear in it.
   if (!HostConfineBeneath(root.c_str())) _exit(114);
-  ToolSetDriveRoot(root);
+  VirtualSetDriveRoot(root);
   PresentFileRange(root + "/" + scratchName, kTempPackageName, installerFd,
                    engineBlock.stubImageSize);
   ConsoleStart();

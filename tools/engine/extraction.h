@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/installers/installer_file.h"
 #include "tools/common/result.h"
+#include "tools/installers/installer_file.h"
 
 // What the engine reports while it works, passed on in the parent process.
 struct ExtractionReport {

@@ -35,14 +35,14 @@ int64_t PackageLength(const ReleaseBlock& release) {
 // The installer as the stub runs it, with the scratch folder as drive C:.
 [[noreturn]] void RunChild(const ReleaseBlock& release, const std::string& root,
                            const std::string& startFolder,
-                           const std::function<ToolRunDriver*(int)>& startDriver, int recordFd,
+                           const std::function<VirtualRunDriver*(int)>& startDriver, int recordFd,
                            int reportFd) {
   if (dup2(reportFd, STDOUT_FILENO) < 0) _exit(112);
   if (chdir((fs::path(root) / startFolder).c_str()) != 0) _exit(113);
-  ToolSetDriveRoot(root);
-  ToolSetOwnExecutablePath(std::string("C:\\") + kInstallerName);
+  VirtualSetDriveRoot(root);
+  VirtualSetOwnExecutablePath(std::string("C:\\") + kInstallerName);
   ResetPc(ThePc);
-  ToolSetDriver(startDriver(recordFd));
+  VirtualSetDriver(startDriver(recordFd));
   RunStartup(release);
   RunInstallerSequence(release);
 }
@@ -75,20 +75,20 @@ void KeyWaitDriver::Polled() {
     polls_ = 0;
     return;
   }
-  if (polls_++ == 0) waitingSinceNs_ = ToolClockNs();
+  if (polls_++ == 0) waitingSinceNs_ = VirtualClockNs();
   if (polls_ >= kWaitingPolls) {
     polls_ = 0;
     KeyDue(waitingSinceNs_);
   }
 }
 
-void KeyWaitDriver::IdledUntil() {
+void KeyWaitDriver::IdledUntil(uint64_t) {
   polls_ = 0;
 }
 
 void KeyWaitDriver::WaitingForKey() {
   if (KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted) return;
-  if (polls_ == 0) waitingSinceNs_ = ToolClockNs();
+  if (polls_ == 0) waitingSinceNs_ = VirtualClockNs();
   polls_ = 0;
   KeyDue(waitingSinceNs_);
 }
@@ -99,7 +99,7 @@ void KeyWaitDriver::ScreenWritten() {
 
 Result<ChildRun> RunInstallerInChild(const ReleaseBlock& release, const std::string& path,
                                      const std::string& startFolder,
-                                     const std::function<ToolRunDriver*(int)>& startDriver) {
+                                     const std::function<VirtualRunDriver*(int)>& startDriver) {
   std::error_code error;
   std::string root = (fs::temp_directory_path(error) / "mksfx-run-XXXXXX").string();
   if (error || mkdtemp(root.data()) == nullptr)

@@ -6,16 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 #include "tools/common/result.h"
-#include "tools/engine/tool_backend.h"
 
 // A driver that tells when the installer waits for a key: a wait in TakeKey, or a millisecond
 // of polls with no key, no wait for the display, no palette change and no drawing.
-class KeyWaitDriver : public ToolRunDriver {
+class KeyWaitDriver : public VirtualRunDriver {
  public:
   void Polled() override;
-  void IdledUntil() override;
+  void IdledUntil(uint64_t toNs) override;
   void WaitingForKey() override;
   void ScreenWritten() override;
 
@@ -44,6 +44,6 @@ struct ChildRun {
 // pipe's end to write records to.
 Result<ChildRun> RunInstallerInChild(
     const ReleaseBlock& release, const std::string& path, const std::string& startFolder,
-    const std::function<ToolRunDriver*(int recordFd)>& startDriver);
+    const std::function<VirtualRunDriver*(int recordFd)>& startDriver);
 // "the installer stopped with ..." for a run that ended with exitCode and report.
 std::string InstallerStopped(int exitCode, std::string report);

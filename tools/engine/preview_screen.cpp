@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kEnterScan = 28;
 constexpr uint8_t kCursorOffBit = 0x20;
 
 class Previewer final : public KeyWaitDriver {
@@ -27,14 +26,9 @@ class Previewer final : public KeyWaitDriver {
     logDrawsWanted_ = release.entryCount / 2 + 1;
   }
 
-  void ClockMoving(uint64_t, uint64_t) override {}
-  void FileNamed() override {}
-  void Ending() override {}
-  void HandingOver() override {}
-
   // While the picture fades in, its text stands as it will once the fade is done.
-  void IdledUntil() override {
-    KeyWaitDriver::IdledUntil();
+  void IdledUntil(uint64_t toNs) override {
+    KeyWaitDriver::IdledUntil(toNs);
     if (state_ != PreviewState::kPicture) return;
     const uint8_t* grey = ThePc.dac.rgb[DacEntryOfTextColour(7)];
     if (grey[0] == 0 && grey[1] == 0 && grey[2] == 0) fadedOut_ = true;
@@ -67,7 +61,7 @@ class Previewer final : public KeyWaitDriver {
         (state_ == PreviewState::kDone && waits == 2))
       Send(ThePc.screen);
     ++next_;
-    PushKey(ThePc.keyboard, kKeyEnter, kEnterScan);
+    PushKey(ThePc.keyboard, kKeyEnter, kScanEnter);
   }
 
   [[noreturn]] void Send(const TextScreen& screen) {

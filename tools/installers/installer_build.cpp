@@ -13,22 +13,22 @@
 #include <fstream>
 #include <limits>
 
-#include "release/release_table_check.h"
 #include "platform/charset/host_text.h"
+#include "release/release_table_check.h"
 #include "screen/screen_layout.h"
 #include "tools/common/cp437.h"
-#include "tools/manifests/dos_name.h"
 #include "tools/common/input_file.h"
+#include "tools/common/write_all.h"
 #include "tools/installers/installer_digests.h"
 #include "tools/installers/installer_file.h"
-#include "tools/manifests/manifest.h"
-#include "tools/pictures/picture_check.h"
-#include "tools/pictures/picture_file.h"
 #include "tools/installers/release_block_io.h"
-#include "tools/manifests/release_rules.h"
 #include "tools/installers/sha256.h"
 #include "tools/installers/viewer_program.h"
-#include "tools/common/write_all.h"
+#include "tools/manifests/dos_name.h"
+#include "tools/manifests/manifest.h"
+#include "tools/manifests/release_rules.h"
+#include "tools/pictures/picture_check.h"
+#include "tools/pictures/picture_file.h"
 
 namespace {
 

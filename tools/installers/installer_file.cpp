@@ -1,8 +1,8 @@
 // Reading an installer's stub image and the sums its table implies.
 #include "tools/installers/installer_file.h"
 
-#include "release/release_block.h"
 #include "platform/charset/host_text.h"
+#include "release/release_block.h"
 #include "tools/installers/shipped_stubs.h"
 
 Result<InstallerFile> ReadInstaller(const ByteSource& file, const std::string& name) {

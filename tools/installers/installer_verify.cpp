@@ -7,17 +7,17 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/charset/host_text.h"
 #include "release/release_block.h"
 #include "release/release_table_check.h"
-#include "platform/charset/host_text.h"
 #include "tools/common/cp437.h"
-#include "tools/manifests/dos_name.h"
 #include "tools/installers/installer_digests.h"
-#include "tools/pictures/picture_check.h"
-#include "tools/manifests/release_rules.h"
-#include "tools/manifests/releaser_text.h"
 #include "tools/installers/sha256.h"
 #include "tools/installers/viewer_program.h"
+#include "tools/manifests/dos_name.h"
+#include "tools/manifests/release_rules.h"
+#include "tools/manifests/releaser_text.h"
+#include "tools/pictures/picture_check.h"
 
 namespace {
 

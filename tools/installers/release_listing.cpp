@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "release/release_block.h"
 #include "platform/charset/host_text.h"
 #include "release/bar_step.h"
+#include "release/release_block.h"
 #include "tools/common/cp437.h"
-#include "tools/installers/installer_build.h"
-#include "tools/manifests/releaser_text.h"
-#include "tools/installers/sha256.h"
 #include "tools/common/shortest_decimal.h"
+#include "tools/installers/installer_build.h"
+#include "tools/installers/sha256.h"
+#include "tools/manifests/releaser_text.h"
 
 namespace {
 

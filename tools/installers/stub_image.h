@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
+#include "tools/common/result.h"
 #include "tools/installers/byte_source.h"
 #include "tools/installers/release_block_io.h"
-#include "tools/common/result.h"
 
 enum class StubKind : uint8_t { kHost, kDos };
 

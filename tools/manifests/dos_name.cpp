@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "release/release_table_check.h"
 #include "platform/charset/cp437.h"
 #include "platform/charset/host_text.h"
+#include "release/release_table_check.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "tools/manifests/manifest.h"
 #include "tools/common/result.h"
 #include "tools/installers/viewer_program.h"
+#include "tools/manifests/manifest.h"
 
 struct FolderRelease {
   std::filesystem::path folder;

@@ -8,14 +8,14 @@
 #include <map>
 #include <set>
 
+#include "release/bar_step.h"
 #include "release/release_block.h"
 #include "release/release_table_check.h"
-#include "release/bar_step.h"
 #include "screen/screen_layout.h"
 #include "tools/common/cp437.h"
+#include "tools/common/shortest_decimal.h"
 #include "tools/installers/installer_build.h"
 #include "tools/installers/installer_file.h"
-#include "tools/common/shortest_decimal.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "release/release_block.h"
 #include "platform/charset/host_text.h"
+#include "release/release_block.h"
 
 std::string ReleaserOf(const BlockContents& block) {
   FixedText<kReleaserFieldLength> field;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tools/pictures/ansi_art.h"
 #include "tools/common/result.h"
+#include "tools/pictures/ansi_art.h"
 
 // The picture, with notes on what ANSI art could not keep; an error names the file.
 Result<ConvertedArt> ReadPictureFile(const std::string& path);

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/pc/vga_dac.h"
-#include "tools/record/frame_timing.h"
 #include "tools/pictures/screen_render.h"
+#include "tools/record/frame_timing.h"
 
 namespace {
 

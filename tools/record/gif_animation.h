@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/pc/text_screen.h"
+#include "tools/common/result.h"
 #include "tools/pictures/psf_font.h"
 #include "tools/record/screen_recording.h"
-#include "tools/common/result.h"
 
 // Loops forever, as an animation on a web page does; the same recording gives the same bytes.
 Result<std::vector<uint8_t>> GifOfRecording(const ScreenRecording& recording,

@@ -29,11 +29,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", kKeyEnter, 28},
-    {"esc", kKeyEsc, 1},
-    {"space", ' ', 57},
-    {"tab", kKeyTab, 15},
-    {"backspace", kKeyBackspace, 14},
+    {"enter", kKeyEnter, kScanEnter},
+    {"esc", kKeyEsc, kScanEsc},
+    {"space", ' ', kScanSpace},
+    {"tab", kKeyTab, kScanTab},
+    {"backspace", kKeyBackspace, kScanBackspace},
     {"up", 0, kKeyUp},
     {"down", 0, kKeyDown},
     {"left", 0, kKeyLeft},

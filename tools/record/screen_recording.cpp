@@ -61,13 +61,13 @@ class Recorder final : public KeyWaitDriver {
   }
 
   void FileNamed() override {
-    if (UnpackingShown()) ToolMoveClockTo(ToolClockNs() + kFramesPerFileOperation * kFrameNs);
+    if (UnpackingShown()) VirtualMoveClockTo(VirtualClockNs() + kFramesPerFileOperation * kFrameNs);
   }
 
   void Ending() override {
     if (ended_) return;
     ended_ = true;
-    const uint64_t now = ToolClockNs();
+    const uint64_t now = VirtualClockNs();
     Capture(now / kFrameNs);
     const uint64_t keysLeft = keys_.size() - next_;
     Send(kEnd, now, &keysLeft, sizeof keysLeft);
@@ -91,9 +91,9 @@ class Recorder final : public KeyWaitDriver {
   }
 
   void KeyDue(uint64_t waitingSinceNs) override {
-    if (next_ == keys_.size()) Stop(kOutOfKeys, ToolClockNs());
+    if (next_ == keys_.size()) Stop(kOutOfKeys, VirtualClockNs());
     const ScriptKey& key = keys_[next_++];
-    ToolMoveClockTo(waitingSinceNs + key.delayNs);
+    VirtualMoveClockTo(waitingSinceNs + key.delayNs);
     if (key.isBreak)
       ThePc.keyboard.breakNoted = true;
     else

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "tools/common/result.h"
 #include "tools/installers/installer_file.h"
 #include "tools/record/key_script.h"
-#include "tools/common/result.h"
 
 // What one frame of the display shows: the text memory, the cursor and the DAC's entries of
 // the 16 text colours (6 bits each).

@@ -17,6 +17,7 @@
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "platform/testing/test_machine.h"
+#include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 #include "tests/installer/footprint/guarded_stack.h"
 #include "tests/installer/footprint/heap_counter.h"
@@ -95,7 +96,7 @@ void MakeRelease(const TempDrive& drive) {
     package += stored;
   }
   drive.WriteFile("INSTALL.EXE", stub + package);
-  TestSetOwnExecutablePath("C:\\INSTALL.EXE");
+  VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
 }
 
 void RunInstaller() {

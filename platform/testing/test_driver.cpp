@@ -1,17 +1,17 @@
-// The test backend's hooks of the emulated PC: a virtual clock that only waits and polls
-// move, a keyboard that tests fill, and an idle hook that runs while the program waits.
+// The tests' driver of the virtual backend: a keyboard that tests fill, an idle hook that runs
+// while the program waits, and a watchdog that ends a program no key will come for.
 #include <cstdio>
 
-#include "platform/charset/host_text.h"
 #include "platform/io_check.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/retrace.h"
 #include "platform/process.h"
-#include "platform/testing/test_backend_state.h"
+#include "platform/testing/test_driver_state.h"
 #include "platform/testing/test_machine.h"
 #include "platform/testing/test_system_calls.h"
+#include "platform/virtual/virtual_backend.h"
 
-TestBackendState TheTestBackend;
+TestDriverState TheTestDriver;
 
 namespace {
 
@@ -21,7 +21,7 @@ bool KeyboardEmpty() {
 
 // The hook may replace itself (TestSetIdleHook inside it); the new one takes over after.
 void RunIdleHook() {
-  TestBackendState& t = TheTestBackend;
+  TestDriverState& t = TheTestDriver;
   if (!t.idleHook || t.hookRunning) return;
   t.hookRunning = true;
   t.idleHook();
@@ -40,12 +40,42 @@ void RunIdleHook() {
   EndProgram(kKeyboardStarvedExit);
 }
 
+class TestDriver final : public VirtualRunDriver {
+ public:
+  void IdledUntil(uint64_t toNs) override {
+    if (toNs > VirtualClockNs()) NoteProgress();
+  }
+
+  // A program that keeps polling while nothing changes is waiting for a key that no test
+  // will push; it ends instead of hanging the test run.
+  void Polled() override {
+    TestDriverState& t = TheTestDriver;
+    if (KeyboardEmpty()) RunIdleHook();
+    if (!KeyboardEmpty() || ThePc.dac.generation != t.lastDacGeneration) {
+      t.lastDacGeneration = ThePc.dac.generation;
+      NoteProgress();
+      return;
+    }
+    if (++t.pollsWithoutProgress >= kStarvedPollLimit) EndStarved("the program keeps polling");
+  }
+
+  void WaitingForKey() override {
+    if (KeyboardEmpty()) RunIdleHook();
+    if (KeyboardEmpty()) EndStarved("the program waits for a key");
+  }
+
+  void Ending() override { SendFinalMachine(); }
+};
+
+TestDriver theDriver;
+
 }  // namespace
 
 void TestMachineReset() {
   ResetPc(ThePc);
-  TestBackendState& t = TheTestBackend;
-  t.clockNs = 0;
+  VirtualResetClock();
+  VirtualSetDriver(&theDriver);
+  TestDriverState& t = TheTestDriver;
   t.idleHook = nullptr;
   t.replacementHook = nullptr;
   t.hookReplaced = false;
@@ -76,7 +106,7 @@ void TestPushBreak() {
 }
 
 void TestSetIdleHook(TestIdleHook hook) {
-  TestBackendState& t = TheTestBackend;
+  TestDriverState& t = TheTestDriver;
   if (t.hookRunning) {
     t.replacementHook = std::move(hook);
     t.hookReplaced = true;
@@ -85,77 +115,15 @@ void TestSetIdleHook(TestIdleHook hook) {
   }
 }
 
-uint64_t TestClockNs() {
-  return TheTestBackend.clockNs;
-}
-
 void TestAdvanceClock(uint64_t ns) {
-  TheTestBackend.clockNs += ns;
+  VirtualMoveClockTo(VirtualClockNs() + ns);
   NoteProgress();
 }
 
 uint64_t TestFramesElapsed() {
-  return TheTestBackend.clockNs / kFrameNs;
+  return VirtualClockNs() / kFrameNs;
 }
 
 void TestSetRetracePresent(bool present) {
   ThePc.hasRetrace = present;
-}
-
-void TestSetDriveRoot(const std::string& hostDirectory) {
-  TheTestBackend.driveRoot = hostDirectory;
-}
-
-void TestSetOwnExecutablePath(const std::string& dosPath) {
-  TheTestBackend.ownExecutablePath = dosPath;
-}
-
-Text OwnExecutablePath() {
-  return TextOf(TheTestBackend.ownExecutablePath);
-}
-
-uint64_t BackendNowNs() {
-  return TheTestBackend.clockNs;
-}
-
-void BackendIdleUntil(uint64_t ns) {
-  if (ns <= TheTestBackend.clockNs) return;
-  TheTestBackend.clockNs = ns;
-  NoteProgress();
-}
-
-// A program that keeps polling while nothing changes is waiting for a key that no test
-// will push; it ends instead of hanging the test run.
-// The test screen is read directly; nothing to present.
-void BackendScreenWritten() {}
-
-void BackendPoll() {
-  TestBackendState& t = TheTestBackend;
-  t.clockNs += kPollNs;
-  if (KeyboardEmpty()) RunIdleHook();
-  if (!KeyboardEmpty() || ThePc.dac.generation != t.lastDacGeneration) {
-    t.lastDacGeneration = ThePc.dac.generation;
-    NoteProgress();
-    return;
-  }
-  if (++t.pollsWithoutProgress >= kStarvedPollLimit) EndStarved("the program keeps polling");
-}
-
-void BackendWaitForKey() {
-  if (KeyboardEmpty()) RunIdleHook();
-  if (KeyboardEmpty()) EndStarved("the program waits for a key");
-}
-
-void BackendConsoleStart() {}
-
-void BackendBeforeExit() {
-  std::fflush(stdout);
-  SendFinalMachine();
-}
-
-void BackendSuspend() {}
-void BackendResume() {}
-
-const char* BackendDriveRoot() {
-  return TheTestBackend.driveRoot.c_str();
 }

@@ -1,6 +1,6 @@
-// The builder's backend of the emulated PC. A driver, when there is one, gives the keys;
-// nothing is presented, the screen is read from ThePc by the tool itself.
-#include "tools/engine/tool_backend.h"
+// The virtual backend's hooks of the emulated PC: each moves the clock as the program's
+// waits and polls ask and tells the driver, when there is one.
+#include "platform/virtual/virtual_backend.h"
 
 #include <cstdio>
 
@@ -13,32 +13,36 @@ namespace {
 constexpr uint64_t kPollNs = 1000;  // so that polling loops see time move
 
 uint64_t clockNs = 0;
-std::string driveRoot = "/nonexistent/mksfx-no-drive";
+std::string driveRoot = "/nonexistent/sfx-no-drive";
 std::string ownExecutablePath;
-ToolRunDriver* driver = nullptr;
+VirtualRunDriver* driver = nullptr;
 
 }  // namespace
 
-void ToolSetDriveRoot(const std::string& hostDirectory) {
-  driveRoot = hostDirectory;
-}
-
-void ToolSetOwnExecutablePath(const std::string& dosPath) {
-  ownExecutablePath = dosPath;
-}
-
-void ToolSetDriver(ToolRunDriver* newDriver) {
+void VirtualSetDriver(VirtualRunDriver* newDriver) {
   driver = newDriver;
 }
 
-uint64_t ToolClockNs() {
+void VirtualSetDriveRoot(const std::string& hostDirectory) {
+  driveRoot = hostDirectory;
+}
+
+void VirtualSetOwnExecutablePath(const std::string& dosPath) {
+  ownExecutablePath = dosPath;
+}
+
+uint64_t VirtualClockNs() {
   return clockNs;
 }
 
-void ToolMoveClockTo(uint64_t ns) {
+void VirtualMoveClockTo(uint64_t ns) {
   if (ns <= clockNs) return;
   if (driver != nullptr) driver->ClockMoving(clockNs, ns);
   clockNs = ns;
+}
+
+void VirtualResetClock() {
+  clockNs = 0;
 }
 
 uint64_t BackendNowNs() {
@@ -46,12 +50,12 @@ uint64_t BackendNowNs() {
 }
 
 void BackendIdleUntil(uint64_t ns) {
-  if (driver != nullptr) driver->IdledUntil();
-  ToolMoveClockTo(ns);
+  if (driver != nullptr) driver->IdledUntil(ns);
+  VirtualMoveClockTo(ns);
 }
 
 void BackendPoll() {
-  ToolMoveClockTo(clockNs + kPollNs);
+  VirtualMoveClockTo(clockNs + kPollNs);
   if (driver != nullptr) driver->Polled();
 }
 
@@ -66,8 +70,8 @@ void BackendWaitForKey() {
 void BackendConsoleStart() {}
 
 void BackendBeforeExit() {
-  if (driver != nullptr) driver->Ending();
   std::fflush(stdout);
+  if (driver != nullptr) driver->Ending();
 }
 
 void BackendSuspend() {
