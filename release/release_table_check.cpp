@@ -64,30 +64,30 @@ NameCheck CheckEntryName(TextView name) {
 
 TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t capacity,
                              int32_t packageLength) {
-  if (entryCount < 0 || entryCount > capacity) return {TableFault::kEntryCount, 0};
+  if (entryCount < 0 || entryCount > capacity) return {TableFault::kEntryCount, 0, 0};
   constexpr int32_t kLargest = 0x7FFFFFFF;
   int32_t offset = 0;  // the sizes of the file entries so far
   for (int32_t i = 0; i < entryCount; ++i) {
     const FileEntry& entry = table[i];
     const int32_t number = i + 1;
-    if (entry.kind != kFileEntry && entry.kind != kDirectoryEntry)
-      return {TableFault::kKind, number};
-    if (CheckEntryName(entry.name).fault != NameFault::kNone) return {TableFault::kName, number};
-    if (IsScratchName(entry.name)) return {TableFault::kScratchName, number};
+    const auto at = [&](TableFault fault) { return TableCheck{fault, number, offset}; };
+    if (entry.kind != kFileEntry && entry.kind != kDirectoryEntry) return at(TableFault::kKind);
+    if (CheckEntryName(entry.name).fault != NameFault::kNone) return at(TableFault::kName);
+    if (IsScratchName(entry.name)) return at(TableFault::kScratchName);
     // The stub reads the package sequentially; an offset that disagrees means the sizes
     // were moved about.
-    if (entry.packageOffset != offset) return {TableFault::kPackageOffset, number};
+    if (entry.packageOffset != offset) return at(TableFault::kPackageOffset);
     if (entry.kind == kDirectoryEntry) {
-      if (entry.size != 0) return {TableFault::kDirectorySize, number};
+      if (entry.size != 0) return at(TableFault::kDirectorySize);
       continue;
     }
-    if (entry.size < 0) return {TableFault::kNegativeSize, number};
-    if (IsWordEncoded(entry.name) && entry.size % 2 != 0) return {TableFault::kOddWordSize, number};
-    if (entry.size > kLargest - offset) return {TableFault::kPackageTooLarge, number};
+    if (entry.size < 0) return at(TableFault::kNegativeSize);
+    if (IsWordEncoded(entry.name) && entry.size % 2 != 0) return at(TableFault::kOddWordSize);
+    if (entry.size > kLargest - offset) return at(TableFault::kPackageTooLarge);
     offset += entry.size;
   }
-  if (offset != packageLength) return {TableFault::kPackageLength, 0};
-  return {TableFault::kNone, 0};
+  if (offset != packageLength) return {TableFault::kPackageLength, 0, offset};
+  return {TableFault::kNone, 0, offset};
 }
 
 bool ViewerInDestination(const FileEntry* table, int32_t entryCount, TextView viewer) {

@@ -46,7 +46,8 @@ enum class TableFault : uint8_t {
 
 struct TableCheck {
   TableFault fault;
-  int32_t entry;  // the entry at fault, from 1; 0 for the table as a whole
+  int32_t entry;        // the entry at fault, from 1; 0 for the table as a whole
+  int32_t bytesBefore;  // the file entries' sizes before that entry (kPackageLength: all)
 };
 
 // Whether viewer, which the installer starts from the destination at the end, is "\\" and the

@@ -42,13 +42,6 @@ uint64_t PackageBytesInFile(const InstallerFile& installer) {
   return installer.fileBytes - installer.stub.imageBytes;
 }
 
-long long BytesTheTableNeeds(const BlockContents& block) {
-  long long total = 0;
-  for (const BlockEntry& e : block.entries)
-    if (e.kind != kDirectoryEntry) total += e.size > 0 ? e.size : 0;
-  return total;
-}
-
 // The installer's own rule, on a name of at most 12 characters.
 bool IsWordEncoded(const std::string& name) {
   return ::IsWordEncoded(TextOf(name));

@@ -23,14 +23,6 @@ namespace {
 
 constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
 
-// The sizes of the file entries before entry number (from 1).
-long long BytesBefore(const BlockContents& block, int32_t number) {
-  long long bytes = 0;
-  for (int32_t i = 0; i + 1 < number; ++i)
-    if (block.entries[i].kind != kDirectoryEntry) bytes += block.entries[i].size;
-  return bytes;
-}
-
 // The table check the stub itself runs before it writes anything, its fault explained. A
 // name it refuses is left to CheckNames when namesApart says that one runs too.
 void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string>& problems) {
@@ -51,7 +43,7 @@ void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
   const BlockEntry& e = f.block.entries[static_cast<size_t>(std::max(check.entry, 1) - 1)];
   const std::string where =
       EntryLabel(static_cast<size_t>(check.entry), Cp437ToUtf8(e.name)) + ": ";
-  const long long need = BytesTheTableNeeds(f.block);
+  const long long need = check.bytesBefore;
   switch (check.fault) {
     case TableFault::kKind:
       problems.push_back(where + "kind " + std::to_string(e.kind) +
@@ -65,8 +57,8 @@ void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
       break;
     case TableFault::kPackageOffset:
       problems.push_back(where + "package offset " + std::to_string(e.packageOffset) +
-                         ", but the entries before it take " +
-                         std::to_string(BytesBefore(f.block, check.entry)) + " bytes");
+                         ", but the entries before it take " + std::to_string(check.bytesBefore) +
+                         " bytes");
       break;
     case TableFault::kDirectorySize:
       problems.push_back(where + "a directory entry with a size of " + std::to_string(e.size) +
