@@ -71,10 +71,6 @@ inline uint8_t InstalledCharacter(TextView name, uint8_t k) {
   return k + 1 == name.length && IsWordEncoded(name) ? 'C' : name.chars[k];
 }
 
-// The block of this stub. It lives in its own translation unit so that the compiler never
-// folds its values into code: the stub reads the bytes that a builder patched.
-extern const ReleaseBlock TheReleaseBlock;
-
 // The displayable releaser name decoded from a releaser field: every one of the ten codes
 // less one, whatever the length byte says, then trailing code-0 characters dropped.
 FixedText<kReleaserFieldLength> ReleaserName(const FixedText<kReleaserFieldLength>& field);

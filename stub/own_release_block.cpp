@@ -1,6 +1,6 @@
 // The stub's own release block: this build's values and the project's default picture. A
 // builder finds it by its signature in the stub's file and patches a copy.
-#include "release/release_block.h"
+#include "stub/own_release_block.h"
 
 namespace {
 

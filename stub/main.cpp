@@ -3,7 +3,7 @@
 // then the installer sequence follow.
 #include "installer/sequence.h"
 #include "installer/startup.h"
-#include "release/release_block.h"
+#include "stub/own_release_block.h"
 
 int main() {
   RunStartup(TheReleaseBlock);
