@@ -20,11 +20,10 @@ void AddCheck(CLI::App& picture, int& exitCode) {
   auto options = std::make_shared<Options>();
   CLI::App* check =
       picture.add_subcommand("check", "List every place where a picture breaks the layout");
-  check->footer(
-      "The installer needs the six status markers (character 254 in 04h) with their labels, "
-      "blank cells wherever it writes (prompt, destination field, progress bar, activity "
-      "log) and no blink bit. Each problem is one line naming its cells; exit code 0 when "
-      "there is none.");
+  check->footer("The installer needs the six status markers (" + MarkerCellText() +
+                ") with their labels, blank cells wherever it writes (prompt, destination field, "
+                "progress bar, activity log) and no blink bit. Each problem is one line naming its "
+                "cells; exit code 0 when there is none.");
   check->add_option("FILE", options->file, "a 4000-byte screen image, or ANSI art (.ANS)")
       ->required();
   check->add_flag("--house", options->house,

@@ -79,6 +79,10 @@ void CheckLabels(std::span<const uint8_t> picture, bool houseColours,
 
 }  // namespace
 
+std::string MarkerCellText() {
+  return "character " + std::to_string(kStatusMarkerCharacter) + " in " + Hex(kMarkerIdleAttribute);
+}
+
 bool IsArtChar(uint8_t ch) {
   return ch == 176 || ch == 178 || (ch >= 219 && ch <= 223);
 }
@@ -94,7 +98,7 @@ std::vector<std::string> PictureProblems(std::span<const uint8_t> picture) {
     Cell cell = At(picture, m.place.column, m.place.row);
     if (cell.ch != kStatusMarkerCharacter || cell.attribute != kMarkerIdleAttribute)
       problems.push_back("the marker \"" + std::string(m.label) + "\" at " +
-                         Place(m.place.column, m.place.row) + " is not character 254 in 04h");
+                         Place(m.place.column, m.place.row) + " is not " + MarkerCellText());
   }
   CheckLabels(picture, false, problems);
   for (const PictureSpan& s : kWrittenSpans)

@@ -18,5 +18,8 @@ std::vector<std::string> PictureProblems(std::span<const uint8_t> picture);
 std::vector<std::string> HouseStyleProblems(std::span<const uint8_t> picture);
 inline constexpr unsigned kHouseArtAttributes = 30;
 
+// How an idle marker's cell reads in messages: "character 254 in 04h".
+std::string MarkerCellText();
+
 // The art characters: code page 437 shades and blocks.
 bool IsArtChar(uint8_t ch);
