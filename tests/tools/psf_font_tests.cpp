@@ -1,5 +1,6 @@
 // Console fonts: the same glyphs written as PSF version 2, with a UTF-8 Unicode table, give
-// the same code page 437 font as Debian's PSF version 1 original with its UCS-2 table.
+// the same code page 437 font as Debian's PSF version 1 original with its UCS-2 table; a
+// small file that inflates without end is refused.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -63,6 +64,23 @@ TEST(PsfFont, VersionTwoWithAUtf8TableGivesTheSameGlyphs) {
   ASSERT_TRUE(original.ok()) << original.error();
   ASSERT_TRUE(rewritten.ok()) << rewritten.error();
   EXPECT_TRUE(original.value() == rewritten.value());
+}
+
+// A small file that inflates to 64 MiB ends as an error once it passes any font's size.
+TEST(PsfFont, AFileThatInflatesPastAnyFontIsRefused) {
+  TempFolder folder;
+  const std::string path = folder.Path("bomb.psf.gz").string();
+  gzFile out = gzopen(path.c_str(), "wb1");
+  ASSERT_NE(out, nullptr);
+  std::vector<uint8_t> zeros(1 << 20);
+  for (int mib = 0; mib < 64; ++mib)
+    ASSERT_EQ(gzwrite(out, zeros.data(), static_cast<unsigned>(zeros.size())),
+              static_cast<int>(zeros.size()));
+  gzclose(out);
+
+  auto font = ReadCodePageFont(path);
+  ASSERT_FALSE(font.ok());
+  EXPECT_EQ(font.error(), "the font " + path + " passes 16 MiB; no console font is that large");
 }
 
 }  // namespace

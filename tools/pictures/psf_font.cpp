@@ -21,6 +21,9 @@ constexpr uint8_t kPsf2Magic[4] = {0x72, 0xB5, 0x4A, 0x86};
 constexpr uint8_t kPsf1Has512 = 0x01;
 constexpr uint8_t kPsf1HasTable = 0x02;
 constexpr uint32_t kPsf2HasTable = 0x01;
+// Far above any console font (65,536 glyphs of 32 x 32 with a table stay below it): a file
+// that inflates past it is refused before it can take the memory.
+constexpr size_t kLargestFontBytes = 16u << 20;
 
 struct RawFont {
   uint32_t glyphs = 0, width = 0, height = 0, bytesPerGlyph = 0;
@@ -35,12 +38,15 @@ Result<std::vector<uint8_t>> ReadMaybeCompressed(const std::string& path) {
   if (file == nullptr) return Fail("cannot open the font " + path);
   std::vector<uint8_t> bytes;
   uint8_t buffer[16384];
-  int n;
-  while ((n = gzread(file, buffer, sizeof buffer)) > 0)
+  int n = 0;
+  while (bytes.size() <= kLargestFontBytes && (n = gzread(file, buffer, sizeof buffer)) > 0)
     bytes.insert(bytes.end(), buffer, buffer + n);
-  bool failed = n < 0;
+  const bool failed = n < 0;
   gzclose(file);
   if (failed) return Fail("cannot read the font " + path);
+  if (bytes.size() > kLargestFontBytes)
+    return Fail("the font " + path + " passes " + std::to_string(kLargestFontBytes >> 20) +
+                " MiB; no console font is that large");
   return bytes;
 }
 
