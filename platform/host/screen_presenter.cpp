@@ -33,12 +33,6 @@ uint32_t RgbOfTextColour(const VgaDac& dac, uint8_t colour) {
          DacToEightBits(entry[2]);
 }
 
-// The cursor as the CRT controller draws it: nothing when bit 5 of the start line is set or
-// the start line lies below the end line.
-bool CursorDrawn(const TextScreen& s) {
-  return !CursorHidden(s) && (s.cursorStart & 0x1F) <= (s.cursorEnd & 0x1F);
-}
-
 // A cursor covering half the cell or more shows as a block, a thinner one as an underline.
 int CursorShapeOf(const TextScreen& s) {
   int lines = (s.cursorEnd & 0x1F) - (s.cursorStart & 0x1F) + 1;
@@ -159,8 +153,8 @@ void ScreenPresenter::DrawClipNotice(std::string& out) {
 }
 
 void ScreenPresenter::PlaceCursor(const TextScreen& screen, std::string& out) {
-  const bool visible = CursorDrawn(screen) && screen.cursorColumn <= visibleColumns_ &&
-                       screen.cursorRow <= visibleRows_;
+  const bool visible = CursorDrawn(screen.cursorStart, screen.cursorEnd) &&
+                       screen.cursorColumn <= visibleColumns_ && screen.cursorRow <= visibleRows_;
   if (!visible) {
     if (cursorVisible_ != 0) out += "\x1b[?25l";
     cursorVisible_ = 0;

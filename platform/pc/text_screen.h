@@ -25,3 +25,8 @@ inline uint8_t* CellAt(TextScreen& s, uint8_t column, uint8_t row) {
 inline bool CursorHidden(const TextScreen& s) {
   return (s.cursorStart & 0x20) != 0;
 }
+// The cursor as the CRT controller draws it: nothing when bit 5 of the start line is set or
+// the start line lies below the end line.
+inline bool CursorDrawn(uint8_t cursorStart, uint8_t cursorEnd) {
+  return (cursorStart & 0x20) == 0 && (cursorStart & 0x1F) <= (cursorEnd & 0x1F);
+}

@@ -60,6 +60,7 @@ ScreenRecording Changing(const std::vector<uint64_t>& frames, double endFrame) {
   for (size_t i = 0; i < frames.size(); ++i) {
     ScreenSample sample{frames[i], {}};
     std::memset(&sample.screen, 0, sizeof sample.screen);
+    sample.screen.cursorStart = 0x20;  // hidden: no blink of its own
     sample.screen.cells[0] = static_cast<uint8_t>(i + 1);
     recording.samples.push_back(sample);
   }
@@ -103,9 +104,27 @@ TEST(FrameTimingTest, BlinkingCellsSplitTheirTimeEvery16Frames) {
   recording.samples[0].screen.cells[1] = 0x8C;  // blinking light red
   const std::vector<TimedPicture> pictures = TimedPictures(recording);
   ASSERT_EQ(pictures.size(), 5u);  // 16, 16, 16, 16 frames and the last 6
-  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].blinkLit, i % 2 == 0);
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].phase.cellsLit, i % 2 == 0);
   EXPECT_EQ(pictures[0].delayCs + pictures[1].delayCs, 46);
   EXPECT_EQ(TotalCs(pictures), 100);
+}
+
+// The cursor's blink runs at twice the cells' rate on the same frame counter.
+TEST(FrameTimingTest, AShownCursorSplitsTheTimeEvery8Frames) {
+  ScreenRecording recording = Changing({0}, 35);
+  recording.samples[0].screen.cursorStart = 6;
+  recording.samples[0].screen.cursorEnd = 7;
+  recording.samples[0].screen.cells[1] = 0x8C;
+  const std::vector<TimedPicture> pictures = TimedPictures(recording);
+  ASSERT_EQ(pictures.size(), 5u);  // 8, 8, 8, 8 frames and the last 3
+  const BlinkPhase phases[] = {
+      {true, true}, {true, false}, {false, true}, {false, false}, {true, true}};
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].phase, phases[i]) << i;
+  EXPECT_EQ(TotalCs(pictures), 50);
+  // Hidden again, it splits nothing.
+  recording.samples[0].screen.cursorStart = 0x26;
+  recording.samples[0].screen.cells[1] = 0x0C;
+  EXPECT_EQ(TimedPictures(recording).size(), 1u);
 }
 
 TEST(FrameTimingTest, AFadesPicturesStandLonger) {

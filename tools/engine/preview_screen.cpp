@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kCursorOffBit = 0x20;
-
 class Previewer final : public KeyWaitDriver {
  public:
   Previewer(const ReleaseBlock& release, PreviewState state, const std::string& destination, int fd)
@@ -54,8 +52,7 @@ class Previewer final : public KeyWaitDriver {
     }
     const size_t waits = next_ - typed;  // 0 at the prompt, 1 at the information, 2 at the end
     // A visible cursor after the prompt's Enter is the prompt again: the destination was refused.
-    if (waits > 2 || (waits > 0 && (ThePc.screen.cursorStart & kCursorOffBit) == 0))
-      _exit(kRefusedExit);
+    if (waits > 2 || (waits > 0 && !CursorHidden(ThePc.screen))) _exit(kRefusedExit);
     if ((state_ == PreviewState::kPrompt && waits == 0) ||
         (state_ == PreviewState::kInfo && waits == 1) ||
         (state_ == PreviewState::kDone && waits == 2))

@@ -15,7 +15,7 @@ Rgb8 TextColourRgb(uint8_t colour) {
 }
 
 std::vector<uint8_t> RenderTextColours(const TextScreen& screen, const CodePageFont& font,
-                                       bool blinkLit) {
+                                       BlinkPhase phase) {
   std::vector<uint8_t> pixels(static_cast<size_t>(kScreenWidthPixels) * kScreenHeightPixels);
   auto put = [&](int x, int y, uint8_t colour) {
     pixels[static_cast<size_t>(y) * kScreenWidthPixels + x] = colour;
@@ -24,18 +24,18 @@ std::vector<uint8_t> RenderTextColours(const TextScreen& screen, const CodePageF
     for (int column = 0; column < kScreenColumns; ++column) {
       const uint8_t* cell = &screen.cells[(row * kScreenColumns + column) * 2];
       const uint8_t bg = (cell[1] >> 4) & 0x07;  // bit 7 blinks, it does not brighten
-      const uint8_t fg = (cell[1] & 0x80) != 0 && !blinkLit ? bg : cell[1] & 0x0F;
+      const uint8_t fg = (cell[1] & 0x80) != 0 && !phase.cellsLit ? bg : cell[1] & 0x0F;
       for (int y = 0; y < kGlyphHeight; ++y) {
         const uint8_t bits = font[cell[0]][static_cast<size_t>(y)];
         for (int x = 0; x < kGlyphWidth; ++x)
           put(column * kGlyphWidth + x, row * kGlyphHeight + y, (bits & (0x80 >> x)) ? fg : bg);
       }
     }
-  if (!CursorHidden(screen) && screen.cursorStart <= screen.cursorEnd) {
+  if (phase.cursorLit && CursorDrawn(screen.cursorStart, screen.cursorEnd)) {
     const int column = screen.cursorColumn - 1, row = screen.cursorRow - 1;
     const uint8_t fg = screen.cells[(row * kScreenColumns + column) * 2 + 1] & 0x0F;
     // The shapes are set in lines of an 8-line cell; the VGA scales them to its 16 lines.
-    const int first = screen.cursorStart * 2, last = screen.cursorEnd * 2 + 1;
+    const int first = (screen.cursorStart & 0x1F) * 2, last = (screen.cursorEnd & 0x1F) * 2 + 1;
     for (int y = first; y <= last && y < kGlyphHeight; ++y)
       for (int x = 0; x < kGlyphWidth; ++x)
         put(column * kGlyphWidth + x, row * kGlyphHeight + y, fg);
@@ -44,7 +44,7 @@ std::vector<uint8_t> RenderTextColours(const TextScreen& screen, const CodePageF
 }
 
 RgbImage RenderTextScreen(const TextScreen& screen, const CodePageFont& font) {
-  const std::vector<uint8_t> colours = RenderTextColours(screen, font, true);
+  const std::vector<uint8_t> colours = RenderTextColours(screen, font, BlinkPhase{});
   RgbImage image{kScreenWidthPixels, kScreenHeightPixels, {}};
   image.pixels.resize(colours.size() * 3);
   for (size_t i = 0; i < colours.size(); ++i) {

@@ -11,13 +11,21 @@
 constexpr int kScreenWidthPixels = 80 * kGlyphWidth;
 constexpr int kScreenHeightPixels = 25 * kGlyphHeight;
 
-// The text colour (0..15) of every pixel, rows top first. Blinking cells show their glyph
-// when blinkLit, only their background otherwise; the cursor, unless hidden, is drawn in the
-// foreground colour of the cell it stands on, its scan lines scaled to the 16-line cell.
-std::vector<uint8_t> RenderTextColours(const TextScreen& screen, const CodePageFont& font,
-                                       bool blinkLit);
+// The VGA's two blinks at one moment: blinking cells show their glyph while cellsLit, only
+// their background otherwise; the cursor shows while cursorLit.
+struct BlinkPhase {
+  bool cellsLit = true;
+  bool cursorLit = true;
+  bool operator==(const BlinkPhase&) const = default;
+};
 
-// The screen in the power-on palette, blinking cells in their lit phase.
+// The text colour (0..15) of every pixel, rows top first, in that blink phase. The cursor,
+// unless hidden, is drawn in the foreground colour of the cell it stands on, its scan lines
+// scaled to the 16-line cell.
+std::vector<uint8_t> RenderTextColours(const TextScreen& screen, const CodePageFont& font,
+                                       BlinkPhase phase);
+
+// The screen in the power-on palette, blinking cells and the cursor in their lit phase.
 RgbImage RenderTextScreen(const TextScreen& screen, const CodePageFont& font);
 
 // The colour the VGA shows for text colour 0..15 after power-on.

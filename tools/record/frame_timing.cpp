@@ -9,8 +9,9 @@
 namespace {
 
 // The same text, cursor and blink phase: only the palette can differ.
-bool SameText(const ScreenSnapshot& a, bool aLit, const ScreenSnapshot& b, bool bLit) {
-  return aLit == bLit && std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 &&
+bool SameText(const ScreenSnapshot& a, BlinkPhase aPhase, const ScreenSnapshot& b,
+              BlinkPhase bPhase) {
+  return aPhase == bPhase && std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 &&
          a.cursorColumn == b.cursorColumn && a.cursorRow == b.cursorRow &&
          a.cursorStart == b.cursorStart && a.cursorEnd == b.cursorEnd;
 }
@@ -21,8 +22,8 @@ bool HasBlinkingCell(const ScreenSnapshot& screen) {
   return false;
 }
 
-// The display runs: each sample's frames, split where the blink phase turns if it has
-// blinking cells.
+// The display runs: each sample's frames, split where a blink phase turns that it shows (its
+// cursor's, or its blinking cells').
 std::vector<TimedPicture> DisplayRuns(const ScreenRecording& recording) {
   std::vector<TimedPicture> runs;
   const std::vector<ScreenSample>& samples = recording.samples;
@@ -31,14 +32,20 @@ std::vector<TimedPicture> DisplayRuns(const ScreenRecording& recording) {
     const uint64_t endNs =
         i + 1 < samples.size() ? samples[i + 1].firstFrame * kFrameNs : recording.endNs;
     if (endNs <= startNs) continue;
-    if (!HasBlinkingCell(samples[i].screen)) {
-      runs.push_back(TimedPicture{i, true, startNs, endNs, 0});
+    const ScreenSnapshot& screen = samples[i].screen;
+    const uint64_t period = CursorDrawn(screen.cursorStart, screen.cursorEnd) ? kCursorBlinkFrames
+                            : HasBlinkingCell(screen)                         ? kBlinkFrames
+                                                                              : 0;
+    if (period == 0) {
+      runs.push_back(TimedPicture{i, BlinkPhase{}, startNs, endNs, 0});
       continue;
     }
     for (uint64_t frame = samples[i].firstFrame; frame * kFrameNs < endNs;) {
-      const uint64_t phaseEnd = (frame / kBlinkFrames + 1) * kBlinkFrames;
+      const uint64_t phaseEnd = (frame / period + 1) * period;
       const uint64_t runEnd = phaseEnd * kFrameNs < endNs ? phaseEnd * kFrameNs : endNs;
-      runs.push_back(TimedPicture{i, (frame / kBlinkFrames) % 2 == 0, frame * kFrameNs, runEnd, 0});
+      const BlinkPhase phase{(frame / kBlinkFrames) % 2 == 0,
+                             (frame / kCursorBlinkFrames) % 2 == 0};
+      runs.push_back(TimedPicture{i, phase, frame * kFrameNs, runEnd, 0});
       frame = phaseEnd;
     }
   }
@@ -55,9 +62,8 @@ std::vector<TimedPicture> TimedPictures(const ScreenRecording& recording) {
   std::vector<TimedPicture> runs = DisplayRuns(recording);
   for (const TimedPicture& run : runs) {
     const bool paletteOnly =
-        previous != nullptr &&
-        SameText(recording.samples[previous->sample].screen, previous->blinkLit,
-                 recording.samples[run.sample].screen, run.blinkLit);
+        previous != nullptr && SameText(recording.samples[previous->sample].screen, previous->phase,
+                                        recording.samples[run.sample].screen, run.phase);
     previous = &run;
     if (!open) {
       pictures.push_back(run);
@@ -66,7 +72,7 @@ std::vector<TimedPicture> TimedPictures(const ScreenRecording& recording) {
       fading = fading && paletteOnly;
       TimedPicture& last = pictures.back();
       last.sample = run.sample;
-      last.blinkLit = run.blinkLit;
+      last.phase = run.phase;
       last.endNs = run.endNs;
     }
     TimedPicture& last = pictures.back();
@@ -86,7 +92,7 @@ std::vector<TimedPicture> TimedPictures(const ScreenRecording& recording) {
       pictures.push_back(tail);
     } else {
       last.sample = tail.sample;
-      last.blinkLit = tail.blinkLit;
+      last.phase = tail.phase;
       last.endNs = tail.endNs;
       last.delayCs += tail.delayCs;
     }

@@ -188,7 +188,7 @@ Result<std::vector<uint8_t>> GifOfRecording(const ScreenRecording& recording,
   bool havePending = false;
   for (const TimedPicture& timed : TimedPictures(recording)) {
     const ScreenSnapshot& snapshot = recording.samples[timed.sample].screen;
-    Picture picture{RenderTextColours(TextScreenOf(snapshot), font, timed.blinkLit),
+    Picture picture{RenderTextColours(TextScreenOf(snapshot), font, timed.phase),
                     PaletteOf(snapshot), timed.delayCs};
     if (havePending) {
       bool same = true;
