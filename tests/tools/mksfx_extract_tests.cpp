@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -274,8 +275,8 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
   }
 }
 
-// The installer's path given a different file while extract is still verifying it: what
-// is installed is the installer that was verified, not the one now under its name.
+// The installer's path given a different file once extract has opened it, before it verifies
+// it: what is installed is the installer that was verified, not the one now under its name.
 TEST(MksfxExtractRaceTest, AnInstallerReplacedDuringTheCheckIsNotTheOneUnpacked) {
   TempFolder checked, other, work;
   const std::string big = SampleBytes(48 << 20, 5);
@@ -285,45 +286,36 @@ TEST(MksfxExtractRaceTest, AnInstallerReplacedDuringTheCheckIsNotTheOneUnpacked)
   ASSERT_EQ(BuildRelease(checked).exitCode, 0);
   ASSERT_EQ(BuildRelease(other).exitCode, 0);
   const std::string installer = checked.Path("INSTALL.EXE").string();
-  const uintmax_t size = fs::file_size(installer);
 
-  // A file of /proc, empty when its process has gone meanwhile.
-  auto procFile = [](const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  // The bytes mksfx has read so far, from /proc; -1 while it is not running.
-  auto bytesRead = [&]() -> long long {
+  // Whether the process has the installer open, from its descriptors in /proc.
+  auto hasOpen = [&](pid_t pid) {
     std::error_code error;
-    for (const auto& process : fs::directory_iterator("/proc", error)) {
-      std::string command = procFile(process.path() / "cmdline");
-      if (command.find(installer) == std::string::npos ||
-          command.find("extract") == std::string::npos)
-        continue;
-      std::string io = procFile(process.path() / "io");
-      auto at = io.find("rchar: ");
-      if (at != std::string::npos) return std::stoll(io.substr(at + 7));
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : fs::directory_iterator(fds, error)) {
+      std::error_code unread;
+      if (fs::read_symlink(fd.path(), unread) == installer) return true;
     }
-    return -1;
+    return false;
   };
+  // The swap is made while mksfx is stopped, so no scheduling can let the check finish first.
   std::atomic<bool> swapped = false, stop = false;
-  std::thread watcher([&] {
-    while (!stop) {
-      long long n = bytesRead();
-      if (n > static_cast<long long>(size / 4)) {
-        std::error_code error;
-        fs::rename(other.Path("INSTALL.EXE"), installer, error);
-        swapped = !error;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-  });
-  ToolRun run = RunTool({MKSFX, "extract", installer, "-C", work.Path("OUT").string()});
+  std::thread watcher;
+  auto started = [&](pid_t pid) {
+    watcher = std::thread([&, pid] {
+      while (!stop && !hasOpen(pid)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (stop || kill(pid, SIGSTOP) != 0) return;
+      std::error_code error;
+      fs::rename(other.Path("INSTALL.EXE"), installer, error);
+      swapped = !error;
+      kill(pid, SIGCONT);
+    });
+  };
+  ToolRun run =
+      RunTool({MKSFX, "extract", installer, "-C", work.Path("OUT").string()}, false, started);
   stop = true;
   watcher.join();
 
-  ASSERT_TRUE(swapped) << "the check ended before the swap";
+  ASSERT_TRUE(swapped) << "mksfx ended before it was seen with the installer open";
   ASSERT_EQ(run.exitCode, 0) << run.standardError;
   EXPECT_TRUE(work.Read("OUT/BIG.BIN") == big) << "the replacement was unpacked";
 }

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -68,8 +69,10 @@ struct ToolRun {
 };
 
 // Runs argv[0] (a path) with standard input from /dev/null and waits for it; as nobody
-// when asked (by root, for a test of what an ordinary user may not read).
-inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = false) {
+// when asked (by root, for a test of what an ordinary user may not read). started, when
+// given, is told the process's id as it starts, before its output is read.
+inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = false,
+                       const std::function<void(pid_t)>& started = nullptr) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) {
     ADD_FAILURE() << "no pipes";
@@ -99,6 +102,7 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = fal
   }
   close(out[1]);
   close(err[1]);
+  if (started) started(pid);
   ToolRun run{-1, "", ""};
   ReadBothPipes(out[0], err[0], run.standardOutput, run.standardError);
   int status = 0;
