@@ -8,7 +8,7 @@ packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           makeself zip unzip openssl  # the benchmarks' peers
           console-data  # the VGA font of mksfx preview
           g++-multilib dosbox  # the DOS build (16-bit code) and its DOSBox scenarios
-          dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps finds the package's dependencies
+          dpkg-dev file lintian  # cpack -G DEB: its dependencies (dpkg-shlibdeps), its check
           clang libclang-rt-14-dev llvm)  # the fuzz targets: libFuzzer, readable reports
 missing=()
 for p in "${packages[@]}"; do

@@ -23,6 +23,11 @@ case $mode in
     for library in libc6 libstdc++6 libpng16-16 zlib1g; do
       [[ $depends == *"$library "* || $depends == *"$library" ]] || fail "Depends lacks $library: $depends"
     done
+    # Debian's own check of the package. The maintainer's address and the copyright file are
+    # the publisher's to give (SFX_PACKAGE_CONTACT, a licence), so only those may be missing.
+    report=$(lintian --fail-on error,warning "${debs[0]}" \
+      --suppress-tags no-copyright-file,bogus-mail-host,bogus-mail-host-in-debian-changelog 2>&1) ||
+      fail "lintian finds fault with the package: $report"
     dpkg-deb -x "${debs[0]}" "$scratch/root"
     root=$scratch/root/usr
     ;;
@@ -30,13 +35,14 @@ case $mode in
 esac
 
 mksfx=$root/bin/mksfx
-for file in bin/mksfx libexec/sfx/sfx-stub share/man/man1/mksfx.1 share/doc/sfx/README.md \
+for file in bin/mksfx libexec/sfx/sfx-stub share/man/man1/mksfx.1.gz share/doc/sfx/README.md \
+            share/doc/sfx/changelog.gz \
             share/bash-completion/completions/mksfx \
             share/doc/sfx/docs/manifest.md; do
   [[ -f $root/$file ]] || fail "$file was not installed"
 done
 [[ ! -f $build/bin/SFXSTUB.EXE || -f $root/libexec/sfx/SFXSTUB.EXE ]] || fail "no SFXSTUB.EXE"
-grep -q '^\.SS mksfx build$' "$root/share/man/man1/mksfx.1" || fail "the manual lacks build"
+zgrep -q '^\.SS mksfx build$' "$root/share/man/man1/mksfx.1.gz" || fail "the manual lacks build"
 
 mkdir -p "$scratch/work/rel/DOCS"
 cd "$scratch/work"
