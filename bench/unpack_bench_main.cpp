@@ -253,7 +253,8 @@ int main(int argc, char** argv) {
       {mksfx, "extract", "-q", "--no-verify", tool.string(), "-C", unverifiedOutput.string()});
   if (!extractVerifies) steps.back().missing = haveTools ? "extract has no --no-verify" : noTools;
   outputs.emplace_back("mksfx extract --no-verify", unverifiedOutput);
-  add("mksfx verify", "openssl dgst -sha256", nullptr, {mksfx, "verify", tool.string()});
+  add("mksfx verify", "openssl dgst -sha256", nullptr,
+      {mksfx, "verify", "--accept-any-viewer", tool.string()});
   if (!haveTools) steps.back().missing = noTools;
   add("mksfx list", "mksfx list", nullptr, {mksfx, "list", tool.string()});
   if (!haveTools) steps.back().missing = noTools;
