@@ -62,7 +62,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-// The installer's own steps, in a process of their own: `--engine separate|unpack WORK`.
+// The installer's own steps, in a process of their own: `--engine separate|unpack|install
+// WORK`, install being both as the installer runs them, one straight after the other.
 int RunEngineStep(const std::string& step, const std::string& work) {
   std::ifstream in(fs::path(work) / kBlockFile, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(&benchBlock), sizeof benchBlock)) return 1;
@@ -71,12 +72,10 @@ int RunEngineStep(const std::string& step, const std::string& work) {
   VirtualSetDriveRoot(work);
   VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
   if (chdir(work.c_str()) != 0) return 1;
-  if (step == "separate") {
-    SeparatePackage(kBenchStubImageSize);
-    return 0;
-  }
+  if (step == "separate" || step == "install") SeparatePackage(kBenchStubImageSize);
+  if (step == "separate") return 0;
   NullUnpackObserver observer;
-  Unpack(benchBlock, Lit("C:\\OUT-SFX"), observer);
+  Unpack(benchBlock, step == "install" ? Lit("C:\\OUT-INSTALL") : Lit("C:\\OUT-SFX"), observer);
   return fs::exists(fs::path(work) / kTempPackageName) ? 1 : 0;
 }
 
@@ -213,7 +212,14 @@ int main(int argc, char** argv) {
   steps.back().feedsNextStep = true;
   add("Unpack", "cp -r", Emptying(work / "OUT-SFX"), {self, "--engine", "unpack", work.string()});
   outputs.emplace_back("Unpack", work / "OUT-SFX");
-  sum("SeparatePackage + Unpack", "cp -r", {"SeparatePackage", "Unpack"});
+  // Timed apart, each step starts after a sync, so the scratch package that Unpack erases is
+  // on the disk by then, and erasing it costs several times what it does in an installer's
+  // run, where the unpacking follows at once. The data path is timed as it runs.
+  const fs::path installOutput = work / "OUT-INSTALL";
+  add("SeparatePackage + Unpack", "cp -r",
+      [=] { return Removing(tempPackage)() && Emptying(installOutput)(); },
+      {self, "--engine", "install", work.string()});
+  outputs.emplace_back("SeparatePackage + Unpack", installOutput);
 
   const bool toolsFit = benchBlock.entryCount <= 255;  // the stubs' table
   const bool haveTools = toolsFit && fs::exists(mksfx);

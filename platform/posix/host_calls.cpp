@@ -141,6 +141,16 @@ int HostMakeDirectory(const char* path, mode_t mode) {
   return SystemMakeDirectoryAt(AT_FDCWD, path, mode);
 }
 
+namespace {
+
+// An empty file is left as it is: ext4 takes a truncation to 0 for a file about to be
+// rewritten and writes it out at its close, which for a large file costs as much as the copy.
+bool Emptied(int fd, const struct stat& info) {
+  return info.st_size == 0 || ftruncate(fd, 0) == 0;
+}
+
+}  // namespace
+
 int HostCreateFile(const char* path, mode_t mode) {
   constexpr int kCreate = O_RDWR | O_CREAT | O_NOFOLLOW;
   if (confinedFd >= 0) {
@@ -149,8 +159,8 @@ int HostCreateFile(const char* path, mode_t mode) {
     int fd = HostOpen(path, kCreate | O_NONBLOCK, mode);
     if (fd < 0) return -1;
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-        ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && Emptied(fd, info) &&
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
       return fd;
     close(fd);
     errno = ELOOP;
@@ -166,7 +176,7 @@ int HostCreateFile(const char* path, mode_t mode) {
     if (fd >= 0) {
       struct stat info;
       if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
-        if (ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        if (Emptied(fd, info) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
           return fd;
         const int error = errno;
         close(fd);
