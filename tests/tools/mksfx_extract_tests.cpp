@@ -84,6 +84,9 @@ TEST_F(MksfxExtractTest, ReportsEachEntryOnATerminal) {
   EXPECT_EQ(terminal.RowText(5), "DOCS\\NOTES.TXT  (400 bytes)");
   EXPECT_EQ(terminal.RowText(6), "5 entries installed in " + work_.Path("OUT").string());
   EXPECT_THAT(terminal.Received(), HasSubstr("] 5/5"));  // the bar, cleared at the end
+  // It fills by bytes: the first two entries are 6,025 of the 7,125.
+  EXPECT_THAT(terminal.Received(),
+              HasSubstr("[" + std::string(25, '#') + std::string(5, '.') + "] 2/5"));
 }
 
 TEST_F(MksfxExtractTest, ADamagedInstallerIsRefusedBeforeAnythingIsWritten) {

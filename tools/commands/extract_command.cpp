@@ -18,11 +18,14 @@ namespace {
 
 constexpr int kBarCells = 30;
 
-// The report: entry lines on the standard output, the bar redrawn on the standard error.
+// The report: entry lines on the standard output, the bar redrawn on the standard error. The
+// bar fills by the bytes of the entries done, so a large entry moves it by its share.
 class TerminalReport final : public ExtractionReport {
  public:
   TerminalReport(const BlockContents& block, bool lines, bool bar)
-      : block_(block), lines_(lines), bar_(bar) {}
+      : block_(block), lines_(lines), bar_(bar) {
+    for (const BlockEntry& e : block.entries) totalBytes_ += BytesOf(e);
+  }
 
   void EntryStarting(int32_t i, const std::string& displayLine) override {
     if (!lines_) return;
@@ -41,13 +44,20 @@ class TerminalReport final : public ExtractionReport {
   }
 
   void EntryDone(int32_t i) override {
+    doneBytes_ += BytesOf(block_.entries[static_cast<size_t>(i - 1)]);
     if (!bar_) return;
     const size_t total = block_.entries.size();
-    const int filled = static_cast<int>(kBarCells * static_cast<size_t>(i) / total);
+    const int filled = totalBytes_ > 0
+                           ? static_cast<int>(kBarCells * doneBytes_ / totalBytes_)
+                           : static_cast<int>(kBarCells * static_cast<size_t>(i) / total);
     std::fprintf(stderr, "\r[%s%s] %d/%zu", std::string(static_cast<size_t>(filled), '#').c_str(),
                  std::string(static_cast<size_t>(kBarCells - filled), '.').c_str(), i, total);
     std::fflush(stderr);
     barShown_ = true;
+  }
+
+  static uint64_t BytesOf(const BlockEntry& e) {
+    return e.size > 0 ? static_cast<uint64_t>(e.size) : 0;
   }
 
   void ClearBar() {
@@ -62,6 +72,8 @@ class TerminalReport final : public ExtractionReport {
   bool lines_;
   bool bar_;
   bool barShown_ = false;
+  uint64_t totalBytes_ = 0;
+  uint64_t doneBytes_ = 0;
 };
 
 }  // namespace
