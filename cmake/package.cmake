@@ -11,11 +11,7 @@ set(CPACK_PACKAGE_CONTACT "${SFX_PACKAGE_CONTACT}")
 # native package keeps it.
 set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${changelog} @ONLY)
-add_custom_command(
-  OUTPUT ${changelog}.gz
-  COMMAND gzip -9nc ${changelog} > ${changelog}.gz
-  DEPENDS ${changelog}
-  COMMENT "Compressing the changelog")
+sfx_gzip(${changelog} "Compressing the changelog")
 add_custom_target(packaged_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

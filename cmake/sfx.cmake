@@ -28,6 +28,13 @@ function(sfx_object_library name dir)
   endif()
 endfunction()
 
+# sfx_gzip(INPUT COMMENT): INPUT.gz beside INPUT, remade when INPUT changes; the same bytes
+# from the same input (no name or time inside), as Debian packages want them.
+function(sfx_gzip input comment)
+  add_custom_command(OUTPUT ${input}.gz COMMAND gzip -9nc ${input} > ${input}.gz
+                     DEPENDS ${input} COMMENT "${comment}")
+endfunction()
+
 # The installer's logic and the test backend (the virtual backend with the tests' driver):
 # what every in-process test links. The test backend brings system calls of its own, which
 # fail when a test asks; the programs link the host's (SFX_HOST_FILES).
