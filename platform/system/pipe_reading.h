@@ -9,11 +9,11 @@
 
 #include <string>
 
-// Appends what each pipe carries to its string until both are closed, and closes both; a
-// read or poll cut short by a signal is taken again.
-inline void ReadBothPipes(int firstFd, int secondFd, std::string& first, std::string& second) {
+// Hands what each pipe carries to onData(pipe, bytes, count), pipe 0 or 1, as it arrives,
+// until both are closed, and closes both; a read or poll cut short by a signal is taken again.
+template <class OnData>
+void ReadBothPipes(int firstFd, int secondFd, OnData onData) {
   pollfd fds[2] = {{firstFd, POLLIN, 0}, {secondFd, POLLIN, 0}};
-  std::string* sinks[2] = {&first, &second};
   char buffer[65536];
   for (int open = 2; open > 0;) {
     if (poll(fds, 2, -1) < 0) {
@@ -30,9 +30,17 @@ inline void ReadBothPipes(int firstFd, int secondFd, std::string& first, std::st
         --open;
         continue;
       }
-      sinks[i]->append(buffer, static_cast<size_t>(n));
+      onData(i, buffer, static_cast<size_t>(n));
     }
   }
   for (pollfd& p : fds)
     if (p.fd >= 0) close(p.fd);
+}
+
+// Appends what each pipe carries to its string until both are closed, and closes both.
+inline void ReadBothPipes(int firstFd, int secondFd, std::string& first, std::string& second) {
+  std::string* sinks[2] = {&first, &second};
+  ReadBothPipes(firstFd, secondFd, [&](int pipe, const char* bytes, size_t count) {
+    sinks[pipe]->append(bytes, count);
+  });
 }

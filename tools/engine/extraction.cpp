@@ -6,9 +6,7 @@
 #include "tools/engine/extraction.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +14,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include "package/separation.h"
 #include "package/unpack.h"
@@ -28,6 +27,7 @@
 #include "release/release_block.h"
 #include "tools/common/cp437.h"
 #include "tools/common/write_all.h"
+#include "tools/engine/child_process.h"
 #include "tools/engine/engine_release.h"
 #include "tools/manifests/dos_name.h"
 #include "tools/manifests/release_rules.h"
@@ -73,8 +73,7 @@ struct PipeObserver final : UnpackObserver {
 // with the scratch folder as the directory current at start, where the package of the
 // installer open as installerFd stands for the separated one.
 [[noreturn]] void RunEngine(const std::string& root, const std::string& scratchName,
-                            int installerFd, int eventFd, int reportFd) {
-  if (dup2(reportFd, STDOUT_FILENO) < 0) _exit(112);
+                            int installerFd, int eventFd) {
   if (chdir((root + "/" + scratchName).c_str()) != 0) _exit(113);
   // Every file operation from here on stays beneath the folder whatever links appear in it.
   if (!HostConfineBeneath(root.c_str())) _exit(114);
@@ -173,52 +172,45 @@ std::string ErrorMeaning(int code) {
   }
 }
 
-// Reads the child's events until it closes the pipe; true when Unpack returned.
-bool PassOnEvents(int fd, ExtractionReport& report) {
-  std::vector<uint8_t> pending;
-  bool returned = false;
-  uint8_t buffer[4096];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    pending.insert(pending.end(), buffer, buffer + n);
+// The child's events, passed on as each arrives whole.
+class EventReader {
+ public:
+  explicit EventReader(ExtractionReport& report) : report_(report) {}
+
+  void Feed(std::string_view bytes) {
+    pending_.append(bytes);
     size_t at = 0;
-    while (pending.size() - at >= 6 && pending.size() - at >= 6u + pending[at + 5]) {
+    while (pending_.size() - at >= 6 &&
+           pending_.size() - at >= 6u + static_cast<uint8_t>(pending_[at + 5])) {
       int32_t i;
-      std::memcpy(&i, &pending[at + 1], 4);
-      std::string line(reinterpret_cast<const char*>(&pending[at + 6]), pending[at + 5]);
-      switch (pending[at]) {
+      std::memcpy(&i, &pending_[at + 1], 4);
+      const size_t length = static_cast<uint8_t>(pending_[at + 5]);
+      switch (pending_[at]) {
         case kEntryStarting:
-          report.EntryStarting(i, line);
+          report_.EntryStarting(i, pending_.substr(at + 6, length));
           break;
         case kEntryDone:
-          report.EntryDone(i);
+          report_.EntryDone(i);
           break;
         case kReturned:
-          returned = true;
+          returned_ = true;
           break;
         default:
           break;
       }
-      at += 6u + pending[at + 5];
+      at += 6 + length;
     }
-    pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
+    pending_.erase(0, at);
   }
-  return returned;
-}
 
-std::string ReadRest(int fd) {
-  std::string text;
-  char buffer[1024];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  return text;
-}
+  // Whether Unpack returned.
+  bool Returned() const { return returned_; }
+
+ private:
+  ExtractionReport& report_;
+  std::string pending_;
+  bool returned_ = false;
+};
 
 }  // namespace
 
@@ -239,45 +231,19 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer, const 
   if (mkdtemp(scratch.data()) == nullptr)
     return Fail("cannot make a scratch folder in " + root.string() + ": " + std::strerror(errno));
   const int installerFd = file.Descriptor();
-  auto finish = [&] { fs::remove_all(scratch, error); };
-  int events[2], standardOutput[2];
-  if (pipe(events) != 0 || pipe(standardOutput) != 0) {
-    finish();
-    return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
-  }
-  std::fflush(stdout);  // the child must not write this process's buffered output again
-  std::fflush(stderr);
-  pid_t child = fork();
-  if (child < 0) {
-    finish();
-    return Fail(std::string("cannot start the engine: ") + std::strerror(errno));
-  }
-  if (child == 0) {
-    close(events[0]);
-    close(standardOutput[0]);
-    RunEngine(root.string(), fs::path(scratch).filename().string(), installerFd, events[1],
-              standardOutput[1]);
-  }
-  close(events[1]);
-  close(standardOutput[1]);
-  const bool returned = PassOnEvents(events[0], report);
-  const std::string said = ReadRest(standardOutput[0]);
-  close(events[0]);
-  close(standardOutput[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  finish();
-
-  if (WIFSIGNALED(status))
-    return Fail("the unpacking engine was ended by signal " + std::to_string(WTERMSIG(status)));
-  const int code = WEXITSTATUS(status);
-  if (code == 0) return ExtractionResult{!returned};
-  std::string report_line = said;
-  while (!report_line.empty() && report_line.back() == '\n') report_line.pop_back();
-  if (report_line.empty()) report_line = "exit code " + std::to_string(code);
-  std::string meaning = ErrorMeaning(code);
-  return Fail("the installer's engine stopped with \"" + report_line + "\"" +
+  EventReader events(report);
+  auto end = RunChildProcess(
+      "the unpacking engine",
+      [&](int eventFd) {
+        RunEngine(root.string(), fs::path(scratch).filename().string(), installerFd, eventFd);
+      },
+      [&](std::string_view bytes) { events.Feed(bytes); });
+  fs::remove_all(scratch, error);
+  if (!end.ok()) return end.failure();
+  const int code = end.value().exitCode;
+  if (code == 0) return ExtractionResult{!events.Returned()};
+  const std::string meaning = ErrorMeaning(code);
+  return Fail(StoppedWith("the installer's engine", code, end.value().report) +
               (meaning.empty() ? "" : " (" + meaning + ")") + "; what it wrote so far stays in " +
               root.string());
 }

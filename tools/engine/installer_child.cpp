@@ -1,12 +1,9 @@
-// The child ends through the real EndProgram (or its driver's _exit); the parent reads both
-// pipes until they close, then waits for it. The scratch folder goes in every case.
+// The child ends through the real EndProgram (or its driver's _exit). The scratch folder goes
+// in every case.
 #include "tools/engine/installer_child.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +13,7 @@
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "platform/pc/machine.h"
-#include "platform/system/pipe_reading.h"
+#include "tools/engine/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +32,7 @@ int64_t PackageLength(const ReleaseBlock& release) {
 // The installer as the stub runs it, with the scratch folder as drive C:.
 [[noreturn]] void RunChild(const ReleaseBlock& release, const std::string& root,
                            const std::string& startFolder,
-                           const std::function<VirtualRunDriver*(int)>& startDriver, int recordFd,
-                           int reportFd) {
-  if (dup2(reportFd, STDOUT_FILENO) < 0) _exit(112);
+                           const std::function<VirtualRunDriver*(int)>& startDriver, int recordFd) {
   if (chdir((fs::path(root) / startFolder).c_str()) != 0) _exit(113);
   VirtualSetDriveRoot(root);
   VirtualSetOwnExecutablePath(std::string("C:\\") + kInstallerName);
@@ -114,39 +109,14 @@ Result<ChildRun> RunInstallerInChild(const ReleaseBlock& release, const std::str
     cleanUp();
     return Fail("cannot make " + startFolder + " in " + root + ": " + error.message());
   }
-  int records[2], report[2];
-  if (pipe(records) != 0 || pipe(report) != 0) {
-    cleanUp();
-    return Fail(std::string("cannot make a pipe: ") + std::strerror(errno));
-  }
-  std::fflush(stdout);  // the child must not write this process's buffered output again
-  std::fflush(stderr);
-  const pid_t child = fork();
-  if (child < 0) {
-    cleanUp();
-    return Fail(std::string("cannot start the installer: ") + std::strerror(errno));
-  }
-  if (child == 0) {
-    close(records[0]);
-    close(report[0]);
-    RunChild(release, root, startFolder, startDriver, records[1], report[1]);
-  }
-  close(records[1]);
-  close(report[1]);
   ChildRun run{{}, {}, 0};
-  ReadBothPipes(records[0], report[0], run.records, run.report);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  auto end = RunChildProcess(
+      "the installer",
+      [&](int recordFd) { RunChild(release, root, startFolder, startDriver, recordFd); },
+      [&](std::string_view records) { run.records.append(records); });
   cleanUp();
-  if (WIFSIGNALED(status))
-    return Fail("the installer was ended by signal " + std::to_string(WTERMSIG(status)));
-  run.exitCode = WEXITSTATUS(status);
+  if (!end.ok()) return end.failure();
+  run.report = std::move(end.value().report);
+  run.exitCode = end.value().exitCode;
   return run;
-}
-
-std::string InstallerStopped(int exitCode, std::string report) {
-  while (!report.empty() && report.back() == '\n') report.pop_back();
-  return "the installer stopped with " +
-         (report.empty() ? "exit code " + std::to_string(exitCode) : "\"" + report + "\"");
 }

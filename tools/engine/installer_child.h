@@ -45,5 +45,3 @@ struct ChildRun {
 Result<ChildRun> RunInstallerInChild(
     const ReleaseBlock& release, const std::string& path, const std::string& startFolder,
     const std::function<VirtualRunDriver*(int recordFd)>& startDriver);
-// "the installer stopped with ..." for a run that ended with exitCode and report.
-std::string InstallerStopped(int exitCode, std::string report);

@@ -12,6 +12,7 @@
 #include "platform/pc/vga_dac.h"
 #include "screen/screen_layout.h"
 #include "tools/common/write_all.h"
+#include "tools/engine/child_process.h"
 #include "tools/engine/installer_child.h"
 
 namespace {
@@ -98,5 +99,6 @@ Result<TextScreen> PreviewScreen(const ReleaseBlock& release, const std::string&
     return Fail(
         "the installer asks for the destination again: it cannot make that folder on its "
         "scratch drive C: (it makes one folder, in one that exists)");
-  return Fail(InstallerStopped(run.value().exitCode, run.value().report) + " before that state");
+  return Fail(StoppedWith("the installer", run.value().exitCode, run.value().report) +
+              " before that state");
 }

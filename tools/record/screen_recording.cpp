@@ -13,6 +13,7 @@
 #include "release/release_block.h"
 #include "screen/status_marker.h"
 #include "tools/common/write_all.h"
+#include "tools/engine/child_process.h"
 #include "tools/engine/engine_release.h"
 #include "tools/engine/installer_child.h"
 
@@ -161,7 +162,8 @@ Result<ScreenRecording> ReadRecords(const std::string& records, int exitCode, st
     }
   }
   // Ctrl-Break (255) ends the installer as it ends on a PC; that is worth a recording.
-  if (exitCode != 0 && exitCode != 255) return Fail(InstallerStopped(exitCode, std::move(report)));
+  if (exitCode != 0 && exitCode != 255)
+    return Fail(StoppedWith("the installer", exitCode, std::move(report)));
   if (!ended || recording.samples.empty())
     return Fail("the installer ended without saying so (exit code " + std::to_string(exitCode) +
                 ")");
