@@ -28,6 +28,17 @@ bool ActsOnATerminal(const std::string& text) {
   });
 }
 
+// Each command says the name, as glyphs, and nothing a terminal would act on.
+void ExpectEachShowsTheGlyphs(const std::vector<std::vector<std::string>>& commands) {
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[1] + " " + command[2]);
+    ToolRun run = RunTool(command);
+    const std::string said = run.standardOutput + run.standardError;
+    EXPECT_FALSE(ActsOnATerminal(said)) << said;
+    EXPECT_THAT(said, HasSubstr(kShownName));
+  }
+}
+
 TEST(MksfxNamesShownTest, EveryCommandShowsAControlCharacterAsItsGlyph) {
   TempFolder release;
   WriteRelease(release, MixedRelease());
@@ -59,13 +70,7 @@ TEST(MksfxNamesShownTest, EveryCommandShowsAControlCharacterAsItsGlyph) {
       {MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
        folder.Path("OUT.EXE").string()},
   };
-  for (const auto& command : commands) {
-    SCOPED_TRACE(command[1] + " " + command[2]);
-    ToolRun run = RunTool(command);
-    const std::string said = run.standardOutput + run.standardError;
-    EXPECT_FALSE(ActsOnATerminal(said)) << said;
-    EXPECT_THAT(said, HasSubstr(kShownName));
-  }
+  ExpectEachShowsTheGlyphs(commands);
 }
 
 // Paths are names too: one the user typed, or a shell's wildcard found in a folder that
@@ -89,13 +94,7 @@ TEST(MksfxNamesShownTest, EveryCommandShowsAControlCharacterInAPathAsItsGlyph) {
       {MKSFX, "build", missing, "-o", release.Path("OUT.EXE").string()},
       {MKSFX, "picture", missing},  // a mistake in the command line
   };
-  for (const auto& command : commands) {
-    SCOPED_TRACE(command[1] + " " + command[2]);
-    ToolRun run = RunTool(command);
-    const std::string said = run.standardOutput + run.standardError;
-    EXPECT_FALSE(ActsOnATerminal(said)) << said;
-    EXPECT_THAT(said, HasSubstr(kShownName));
-  }
+  ExpectEachShowsTheGlyphs(commands);
 }
 
 }  // namespace
