@@ -13,8 +13,10 @@
 #include "platform/process.h"
 #include "release/bar_step.h"
 #include "release/release_block.h"
+#include "screen/display_text.h"
 #include "screen/palette_fader.h"
 #include "screen/progress_display.h"
+#include "screen/screen_layout.h"
 #include "screen/status_marker.h"
 #include "screen/wait_any_key.h"
 
@@ -36,8 +38,7 @@ void ShowPicture(const ReleaseBlock& release) {
   ReleaseScratchFile(Lit(kTempPackageName));
   SavePalette();
   FadeOut();
-  SetForeground(15);
-  SetBackground(0);
+  SetColors(kLabelColours);
   ClearScreen();
   FadeIn();
   EndProgram(0);

@@ -4,6 +4,7 @@
 #include "installer/startup.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
+#include "screen/display_text.h"
 #include "screen/exit_key_set.h"
 #include "screen/line_editor.h"
 #include "screen/status_marker.h"
@@ -19,21 +20,18 @@ void WriteAt(uint8_t column, uint8_t row, TextView text) {
 
 void ShowDestinationPrompt() {
   DrawStatusMarker(kUserInputMarker, kMarkerActiveForeground);
-  SetForeground(15);
-  SetBackground(0);
+  SetColors(kLabelColours);
   WriteAt(kLabelPlace.column, kLabelPlace.row, Lit("destination"));
 }
 
 uint8_t EditDestination(Text& destination) {
   SetCursorShape(kCursorUnderline);
-  return EditLine(kDestinationField.column, kDestinationField.row, kDestinationFieldWidth, 7, 15, 4,
-                  176, ExitKeysOf(kKeyEnter, kKeyEsc), destination);
+  return EditLine(kDestinationField, ExitKeysOf(kKeyEnter, kKeyEsc), destination);
 }
 
 void ShowReleaseInformation(const ReleaseBlock& release) {
   DrawStatusMarker(kValidationMarker, kMarkerActiveForeground);
-  SetForeground(7);
-  SetBackground(0);
+  SetColors(kReleaseInformationColours);
   WriteAt(kLogColumn, kLogFirstRow, Lit("releaser: "));
   WriteText(ReleaserName(release.releaserField));
   WriteAt(kLogColumn, kLogFirstRow + 1, Lit("date: "));
@@ -44,8 +42,7 @@ void ShowReleaseInformation(const ReleaseBlock& release) {
 }
 
 void ShowProgressLabel() {
-  SetForeground(15);
-  SetBackground(0);
+  SetColors(kLabelColours);
   WriteAt(kLabelPlace.column, kLabelPlace.row, Lit("progress      "));
   PlaceCursor(kDestinationField.column, kDestinationField.row);
   for (uint8_t i = 0; i < kDestinationFieldWidth; ++i) WriteText(' ');

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/text.h"
+#include "screen/screen_layout.h"
 
 // Long enough for "-2147483648".
 using NumberText = FixedText<11>;
@@ -16,3 +17,6 @@ Text PadTrunc(TextView text, uint8_t fill, uint8_t n);
 NumberText IntToText(int32_t value);
 // SetForeground (foreground), then SetBackground (background).
 void SetColors(uint8_t foreground, uint8_t background);
+inline void SetColors(Colours colours) {
+  SetColors(colours.foreground, colours.background);
+}

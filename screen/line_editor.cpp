@@ -9,16 +9,6 @@ namespace {
 
 constexpr uint8_t kFirstCharacter = 32;
 
-// What stays fixed for one call.
-struct Field {
-  uint8_t column;
-  uint8_t row;
-  uint8_t width;
-  uint8_t fillColour;
-  uint8_t textColour;
-  uint8_t fillChar;
-};
-
 // What changes while editing.
 struct EditState {
   uint8_t position;  // 1..length + 1
@@ -26,12 +16,12 @@ struct EditState {
 };
 
 // Screen column of text position pos; columns stay 8-bit.
-uint8_t ColumnOf(const Field& field, uint8_t pos) {
+uint8_t ColumnOf(const EditField& field, uint8_t pos) {
   return static_cast<uint8_t>(field.column + pos - 1);
 }
 
 // The text from the cursor to its end, in the text colour (current while editing).
-void RedrawTail(const Field& field, const Text& text, uint8_t position) {
+void RedrawTail(const EditField& field, const Text& text, uint8_t position) {
   PlaceCursor(ColumnOf(field, position), field.row);
   if (position > text.length) return;
   WriteText(
@@ -39,15 +29,15 @@ void RedrawTail(const Field& field, const Text& text, uint8_t position) {
 }
 
 // One fill character in the cell just behind the text, which a deletion has freed.
-void FillBehindText(const Field& field, const Text& text) {
+void FillBehindText(const EditField& field, const Text& text) {
   PlaceCursor(static_cast<uint8_t>(field.column + text.length), field.row);
   SetForeground(field.fillColour);
   WriteText(field.fillChar);
   SetForeground(field.textColour);
 }
 
-void DrawField(const Field& field, uint8_t background, const Text& text) {
-  SetBackground(background);
+void DrawField(const EditField& field, const Text& text) {
+  SetBackground(field.background);
   SetForeground(field.fillColour);
   PlaceCursor(field.column, field.row);
   for (uint8_t i = 0; i < field.width; ++i) WriteText(field.fillChar);
@@ -57,7 +47,7 @@ void DrawField(const Field& field, uint8_t background, const Text& text) {
   WriteText(text);
 }
 
-void Backspace(const Field& field, Text& text, EditState& state) {
+void Backspace(const EditField& field, Text& text, EditState& state) {
   if (state.position <= 1) return;
   --state.position;
   DeleteAt(text, state.position);
@@ -65,7 +55,7 @@ void Backspace(const Field& field, Text& text, EditState& state) {
   FillBehindText(field, text);
 }
 
-void TypeCharacter(const Field& field, Text& text, EditState& state, uint8_t ch) {
+void TypeCharacter(const EditField& field, Text& text, EditState& state, uint8_t ch) {
   if (state.insertMode) {
     if (text.length + 1 > field.width) return;
     InsertAt(text, state.position, ch);
@@ -84,7 +74,7 @@ void TypeCharacter(const Field& field, Text& text, EditState& state, uint8_t ch)
   ++state.position;
 }
 
-void DeleteUnderCursor(const Field& field, Text& text, const EditState& state) {
+void DeleteUnderCursor(const EditField& field, Text& text, const EditState& state) {
   const bool deleting = state.position <= text.length;
   if (deleting) DeleteAt(text, state.position);
   RedrawTail(field, text, state.position);
@@ -100,7 +90,7 @@ void ToggleInsertMode(EditState& state) {
 }
 
 // Handles an extended key's second code c; true when it ends editing.
-bool ExtendedKey(const Field& field, const ExitKeySet& exitKeys, Text& text, EditState& state,
+bool ExtendedKey(const EditField& field, const ExitKeySet& exitKeys, Text& text, EditState& state,
                  uint8_t c) {
   // Comes first, so an exit key takes its key away from editing.
   if (IsExitKey(exitKeys, c)) return true;
@@ -130,7 +120,7 @@ bool ExtendedKey(const Field& field, const ExitKeySet& exitKeys, Text& text, Edi
 }
 
 // Handles an ordinary key's code; true when it ends editing.
-bool OrdinaryKey(const Field& field, const ExitKeySet& exitKeys, Text& text, EditState& state,
+bool OrdinaryKey(const EditField& field, const ExitKeySet& exitKeys, Text& text, EditState& state,
                  uint8_t code) {
   // Backspace and characters are never exit keys.
   if (code == kKeyBackspace) {
@@ -146,14 +136,12 @@ bool OrdinaryKey(const Field& field, const ExitKeySet& exitKeys, Text& text, Edi
 
 }  // namespace
 
-uint8_t EditLine(uint8_t column, uint8_t row, uint8_t width, uint8_t fillColour, uint8_t textColour,
-                 uint8_t background, uint8_t fillChar, const ExitKeySet& exitKeys, Text& text) {
-  const Field field{column, row, width, fillColour, textColour, fillChar};
+uint8_t EditLine(const EditField& field, const ExitKeySet& exitKeys, Text& text) {
   EditState state{static_cast<uint8_t>(text.length + 1), true};
-  DrawField(field, background, text);
+  DrawField(field, text);
 
   for (;;) {
-    PlaceCursor(ColumnOf(field, state.position), row);
+    PlaceCursor(ColumnOf(field, state.position), field.row);
     while (!KeyReady()) {
     }
     uint8_t code = TakeKey();

@@ -8,20 +8,14 @@
 
 namespace {
 
-constexpr uint8_t kBarCell = 176;  // code page 437 light shade
-
-void SetBarColors() {
-  SetColors(0, 4);
-}
-
 void WriteBarCell() {
-  WriteText(kBarCell);
+  WriteText(kLightShade);
 }
 
 // The value inside "[...%]", right-aligned over its dots.
 void WriteReadOut(TextView digits) {
   PlaceCursor(kBarReadOutColumn, kBarStart.row);
-  SetColors(12, 0);
+  SetColors(kBarReadOutColours);
   NumberText readOut;
   Assign(readOut, digits);
   if (readOut.length == 1) {
@@ -35,7 +29,7 @@ void WriteReadOut(TextView digits) {
 void DrawLog(const ActivityLog& log) {
   for (uint8_t k = 1; k <= kLogSlots; ++k) {
     PlaceCursor(kLogColumn, static_cast<uint8_t>(kLogFirstRow + k - 1));
-    SetColors(15, 0);
+    SetColors(kLogColours);
     WriteText(PadTrunc(log.slots[k - 1], ' ', kLogWidth));
   }
 }
@@ -55,9 +49,9 @@ void ProgressDisplay::Started() {
   DrawStatusMarker(kUnpackingFilesMarker, kMarkerActiveForeground);
 
   PlaceCursor(kBarStart.column, kBarStart.row);
-  SetBarColors();
+  SetColors(kBarColours);
   for (int16_t c = 0; c < kBarCells; ++c) WriteText(' ');
-  SetColors(4, 0);
+  SetColors(kBarFrameColours);
   WriteText(Lit("[...%]"));
 
   for (LogLine& slot : log.slots) Clear(slot);
@@ -77,7 +71,7 @@ void ProgressDisplay::EntryStarting(int32_t, TextView line) {
 
 void ProgressDisplay::EntryDone(int32_t i) {
   PlaceCursor(bar.next.column, bar.next.row);
-  SetBarColors();
+  SetColors(kBarColours);
   for (int16_t c = 0; c < bar.step; ++c) {
     WriteBarCell();
     ++bar.cells;
@@ -88,7 +82,7 @@ void ProgressDisplay::EntryDone(int32_t i) {
 
 void ProgressDisplay::AllDone() {
   PlaceCursor(bar.next.column, bar.next.row);
-  SetBarColors();
+  SetColors(kBarColours);
   for (int16_t c = bar.cells; c < kBarCells; ++c) WriteBarCell();
   WriteReadOut(Lit("100"));
 

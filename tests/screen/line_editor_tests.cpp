@@ -159,7 +159,8 @@ EditOutcome RunEdit(const FieldLayout& field, const ExitKeySet& exitKeys,
   Text text{};
   Assign(text, TextView{reinterpret_cast<const uint8_t*>(initial.data()),
                         static_cast<uint8_t>(initial.size())});
-  out.exitKey = EditLine(field.column, field.row, field.width, 7, 15, 4, kFillChar, exitKeys, text);
+  out.exitKey = EditLine(EditField{field.column, field.row, field.width, 7, 15, 4, kFillChar},
+                         exitKeys, text);
   TestSetIdleHook(nullptr);
 
   out.text = HostString(text);
