@@ -44,8 +44,8 @@ uint16_t TakeIoError();
 // standard output and the code as exit code; with checking off, keeps the code.
 void IoFailed(uint16_t code, CallSite at);
 
-// The run-time error report itself, after BackendBeforeExit: "Runtime error 002 at
-// package/separate_package.cpp:31." and a host line break ("\n": the report is read in a
-// host shell or log) on the standard output; then the program ends with the code as exit code.
-// The location is the calling source file, relative to the repository, and its line.
+// The run-time error report itself, after BackendBeforeExit: "Runtime error NNN at FILE:LINE."
+// and a host line break ("\n": the report is read in a host shell or log) on the standard
+// output; then the program ends with the code as exit code. FILE is the calling source file
+// relative to the repository, such as package/separation.cpp.
 [[noreturn]] void RunError(uint16_t code, CallSite at);

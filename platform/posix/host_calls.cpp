@@ -185,7 +185,7 @@ int HostCreateFile(const char* path, mode_t mode) {
       }
       close(fd);
     } else if (errno != ELOOP && errno != ENXIO) {
-      return -1;  // a directory, a read-only file: refused as before
+      return -1;  // a directory, a read-only file: refused with open's own error
     }
     if (unlink(path) != 0) return -1;
   }
@@ -208,7 +208,7 @@ int HostEnterSubdirectory(const char* path) {
     struct stat info;
     if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
       errno = error;
-      return -1;  // missing, or an ordinary file: refused as before
+      return -1;  // missing, or an ordinary file: refused with open's own error
     }
     if (unlink(path) != 0) return -1;
     if (HostMakeDirectory(path, 0755) != 0 && errno != EEXIST) return -1;
