@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# The README's figures, measured on a build: the stubs' and the demo installer's sizes, the
-# logic's stack during a complete installation, the number of DOSBox scenarios.
-#   scripts/readme-figures.sh [BUILD]            prints them
-#   scripts/readme-figures.sh --update [BUILD]   writes them into README.md
-#   scripts/readme-figures.sh --check [BUILD]    fails when README.md says otherwise (a test)
+# The documentation's figures, measured on a build: the stubs' and the demo installer's sizes,
+# the logic's stack during a complete installation, the number of DOSBox scenarios.
+#   scripts/doc-figures.sh [BUILD]            prints them
+#   scripts/doc-figures.sh --update [BUILD]   writes them into docs/design.md and docs/dos.md
+#   scripts/doc-figures.sh --check [BUILD]    fails when those say otherwise (a test)
 set -euo pipefail
 mode=print
 [[ ${1:-} == --update || ${1:-} == --check ]] && { mode=${1#--}; shift; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-readme=$root/README.md
 
 # 1234567 as 1,234,567.
 grouped() { echo "$1" | rev | sed -E 's/([0-9]{3})/\1,/g; s/,$//' | rev; }
@@ -45,19 +44,29 @@ if [[ -n $dos_stub ]]; then
           -e "s/(The DOS stub is )$n bytes/\\1$dos_stub bytes/"
           -e "s/(headless \\(tests\\/dos\\/scenario.sh\\), in )[0-9]+ scenarios/\\1$scenarios scenarios/")
 fi
-measured=$(sed -E "${edits[@]}" "$readme")
-# Every figure has its place in the README; a place reworded away is an error, not a pass.
-places=("sfx-stub\` (stripped, 255 table rows) | $host_stub bytes |"
-        "INSTALL\` | $demo bytes |" "installation | $stack of its")
-[[ -z $dos_stub ]] || places+=("The DOS stub is $dos_stub bytes" "rows) | $dos_stub bytes |"
-                               "scenario.sh), in $scenarios scenarios")
-for place in "${places[@]}"; do
-  grep -qF -- "$place" <<<"$measured" || { echo "README.md has no place for \"$place\"" >&2; exit 1; }
-done
-if [[ $mode == update ]]; then
-  printf '%s\n' "$measured" >"$readme"
-elif ! diff <(cat "$readme") <(printf '%s\n' "$measured") >&2; then
-  echo "README.md's figures are not this build's (above: < README, > measured);" \
-       "scripts/readme-figures.sh --update writes them" >&2
-  exit 1
+# Every figure has its place in its document; a place reworded away is an error, not a pass.
+design_places=("sfx-stub\` (stripped, 255 table rows) | $host_stub bytes |"
+               "INSTALL\` | $demo bytes |" "installation | $stack of its")
+dos_places=()
+if [[ -n $dos_stub ]]; then
+  design_places+=("rows) | $dos_stub bytes |")
+  dos_places+=("The DOS stub is $dos_stub bytes" "scenario.sh), in $scenarios scenarios")
 fi
+status=0
+for document in design dos; do
+  file=$root/docs/$document.md
+  measured=$(sed -E "${edits[@]}" "$file")
+  places_name="${document}_places[@]"
+  for place in "${!places_name}"; do
+    grep -qF -- "$place" <<<"$measured" ||
+      { echo "docs/$document.md has no place for \"$place\"" >&2; exit 1; }
+  done
+  if [[ $mode == update ]]; then
+    printf '%s\n' "$measured" >"$file"
+  elif ! diff <(cat "$file") <(printf '%s\n' "$measured") >&2; then
+    echo "docs/$document.md's figures are not this build's (above: < document, > measured);" \
+         "scripts/doc-figures.sh --update writes them" >&2
+    status=1
+  fi
+done
+exit $status
