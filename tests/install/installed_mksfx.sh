@@ -4,7 +4,7 @@
 # verifies and extracts installers of a small release from a folder of its own.
 # Usage: installed_mksfx.sh prefix|deb BUILD_DIR
 set -euo pipefail
-mode=$1 build=$(cd "$2" && pwd)
+mode=$1 build=$(cd "$2" && pwd) source=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -23,10 +23,10 @@ case $mode in
     for library in libc6 libstdc++6 libpng16-16 zlib1g; do
       [[ $depends == *"$library "* || $depends == *"$library" ]] || fail "Depends lacks $library: $depends"
     done
-    # Debian's own check of the package. The maintainer's address and the copyright file are
-    # the publisher's to give (SFX_PACKAGE_CONTACT, a licence), so only those may be missing.
+    # Debian's own check of the package. The maintainer's address is the publisher's to give
+    # (SFX_PACKAGE_CONTACT), so only its placeholder may be faulted.
     report=$(lintian --fail-on error,warning "${debs[0]}" \
-      --suppress-tags no-copyright-file,bogus-mail-host,bogus-mail-host-in-debian-changelog 2>&1) ||
+      --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog 2>&1) ||
       fail "lintian finds fault with the package: $report"
     dpkg-deb -x "${debs[0]}" "$scratch/root"
     root=$scratch/root/usr
@@ -36,11 +36,15 @@ esac
 
 mksfx=$root/bin/mksfx
 for file in bin/mksfx libexec/sfx/sfx-stub share/man/man1/mksfx.1.gz share/doc/sfx/README.md \
-            share/doc/sfx/changelog.gz \
+            share/doc/sfx/changelog.gz share/doc/sfx/copyright \
             share/bash-completion/completions/mksfx \
             share/doc/sfx/docs/manifest.md; do
   [[ -f $root/$file ]] || fail "$file was not installed"
 done
+# The copyright file's own licence is LICENSE's, word for word.
+licence=$(awk -v RS= '/^License: Expat\n/' "$root/share/doc/sfx/copyright" | sed '1d; s/^ //; s/^\.$//')
+[[ -n $licence && $licence == "$(sed '1,4d' "$source/LICENSE")" ]] ||
+  fail "the copyright file's Expat licence is not LICENSE's text"
 [[ ! -f $build/bin/SFXSTUB.EXE || -f $root/libexec/sfx/SFXSTUB.EXE ]] || fail "no SFXSTUB.EXE"
 zgrep -q '^\.SS mksfx build$' "$root/share/man/man1/mksfx.1.gz" || fail "the manual lacks build"
 
