@@ -7,12 +7,13 @@
 set(SFX_DOS_CODE_FLAGS -m16 -march=i386 -Os -fno-pic -fno-pie -mregparm=3 -mrtd
     -mpreferred-stack-boundary=2 -mgeneral-regs-only)
 # The file table is sized to keep the stub small: 25 rows, one progress-bar cell per entry
-# (with more entries the bar step's whole part is 0 and the bar fills only at the end).
+# (with more entries the bar step's whole part is 0 and the bar fills only at the end). The
+# package's CRC takes one 1 KB table instead of the host's eight, for the segment's sake.
 set(SFX_DOS_TABLE_CAPACITY 25)
 set(SFX_DOS_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -ffreestanding -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-stack-protector -ffunction-sections -fdata-sections
-    -DRELEASE_TABLE_CAPACITY=${SFX_DOS_TABLE_CAPACITY})
+    -DRELEASE_TABLE_CAPACITY=${SFX_DOS_TABLE_CAPACITY} -DPACKAGE_CRC_SLICES=1)
 set(SFX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 set(SFX_DOS_LINK_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -nostdlib -static -no-pie -Wl,-m,elf_i386
     -Wl,-T,${SFX_DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none

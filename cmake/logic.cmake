@@ -8,8 +8,9 @@ set(SFX_LOGIC_SOURCES_release
 set(SFX_LOGIC_SOURCES_installer
     installer/sequence.cpp installer/sequence_screens.cpp installer/startup.cpp)
 set(SFX_LOGIC_SOURCES_package
-    package/display_line.cpp package/relative_directory.cpp package/separation.cpp
-    package/lzma_decoder.cpp package/unpack.cpp package/word_decoder.cpp)
+    package/display_line.cpp package/lzma_decoder.cpp package/package_crc.cpp
+    package/relative_directory.cpp package/separation.cpp package/unpack.cpp
+    package/word_decoder.cpp)
 set(SFX_LOGIC_SOURCES_screen
     screen/display_text.cpp screen/exit_key_set.cpp screen/line_editor.cpp
     screen/palette_fader.cpp screen/progress_display.cpp

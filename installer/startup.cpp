@@ -36,10 +36,10 @@ void RunStartup(const ReleaseBlock& release) {
   ConsoleStart();
   SetCursorShape(kCursorHidden);
   WriteLineBreak();
-  SeparatePackage(release.stubImageSize);
+  const uint32_t separatedCrc = SeparatePackage(release.stubImageSize);
   WriteHighlighted(Lit("separated installation package archive from executable..."),
                    kStartupColour);
   WriteLineBreak();
-  CheckIndex(release);
+  CheckIndex(release, separatedCrc);
   WriteHighlighted(Lit("file allocation index read..."), kStartupColour);
 }

@@ -17,16 +17,25 @@ constexpr uint8_t kReleaserFieldLength = 10;
 // The block starts with these 16 bytes so that a builder finds it in the stub's file.
 constexpr uint8_t kReleaseBlockSignature[16] = {'S', 'F', 'X', '-', 'R', 'E', 'L', 'E',
                                                 'A', 'S', 'E', '-', 'B', 'L', 'K', 0x1A};
-constexpr uint32_t kReleaseBlockLayout = 2;  // bumped whenever the byte layout changes
+constexpr uint32_t kReleaseBlockLayout = 3;  // bumped whenever the byte layout changes
 
 enum EntryKind : uint8_t { kDirectoryEntry = 0, kFileEntry = 1 };
 
+// How the package holds the file entries: all stored, or some in one LZMA stream.
+enum PackageForm : uint8_t { kStoredPackage = 0, kLzmaPackage = 1 };
+// Where a file entry's bytes lie: stored as they are, or in the stream (directories: stored).
+enum EntryStorage : uint8_t { kStoredEntry = 0, kStreamEntry = 1 };
+
 #pragma pack(push, 1)
 struct FileEntry {
-  FixedText<79> name;     // relative to the directory current at that point of unpacking
-  int32_t packageOffset;  // sum of the sizes of all earlier file entries; not read by the stub
-  int32_t size;           // bytes of a file entry
-  uint8_t kind;           // EntryKind
+  FixedText<79> name;  // relative to the directory current at that point of unpacking
+  // A stored entry: where its bytes start in the package, the sum of the sizes of the stored
+  // entries before it. A stream entry: where they start in what the stream decodes to, the
+  // sum of the sizes of the stream entries before it. Checked, never used to seek.
+  int32_t packageOffset;
+  int32_t size;     // bytes the entry writes (a word-encoded one: two per byte it installs)
+  uint8_t kind;     // EntryKind
+  uint8_t storage;  // EntryStorage
 };
 
 struct ReleaseBlock {
@@ -39,6 +48,19 @@ struct ReleaseBlock {
   int32_t entryCount;        // N, the rows of table[] in use
   double barStep;            // progress-bar cells per entry (its whole part is used)
   FixedText<79> viewerName;  // started from the destination at the end
+  // The package: the stored entries back to back in table order, then the stream, which
+  // decodes to the stream entries back to back in table order.
+  uint8_t packageForm;          // PackageForm
+  uint8_t literalContextBits;   // the stream's settings: lc, lp, pb
+  uint8_t literalPositionBits;  //
+  uint8_t positionBits;         //
+  uint32_t windowBytes;         // the stream's dictionary size
+  int32_t packedBytes;          // the stream's length, at the package's end (stored: 0)
+  int32_t streamBytes;          // what the stream decodes to (stored: 0)
+  uint32_t packageCrc;          // CRC-32 of the whole package, checked as it is separated
+  // What this stub's decoder can run, written by the stub's build for builders to read.
+  uint8_t decoderLiteralBits;   // largest lc + lp
+  uint32_t decoderWindowBytes;  // largest window; 0: the stub decodes no stream
   // SHA-256 digests of the installer's regions, written by the builder so that a reader can
   // tell which one changed; hashed with all five zeroed. Unused here.
   uint8_t packageDigest[32];  // the package

@@ -63,19 +63,31 @@ NameCheck CheckEntryName(TextView name) {
 }
 
 TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t capacity,
-                             int32_t packageLength) {
+                             int32_t packageLength, const PackageShape& shape) {
   if (entryCount < 0 || entryCount > capacity) return {TableFault::kEntryCount, 0, 0};
+  const bool stream = shape.form == kLzmaPackage;
+  if (shape.form != kStoredPackage && !stream) return {TableFault::kPackageForm, 0, 0};
+  // A stream decodes to something, or the builder stores the package instead.
+  if (stream ? shape.packedBytes <= 0 || shape.streamBytes < 0
+             : shape.packedBytes != 0 || shape.streamBytes != 0)
+    return {TableFault::kPackageForm, 0, 0};
   constexpr int32_t kLargest = 0x7FFFFFFF;
-  int32_t offset = 0;  // the sizes of the file entries so far
+  int32_t stored = 0;   // the stored entries' sizes so far
+  int32_t decoded = 0;  // the stream entries' sizes so far
   for (int32_t i = 0; i < entryCount; ++i) {
     const FileEntry& entry = table[i];
+    const bool inStream = entry.storage == kStreamEntry;
+    int32_t& offset = inStream ? decoded : stored;
     const int32_t number = i + 1;
     const auto at = [&](TableFault fault) { return TableCheck{fault, number, offset}; };
     if (entry.kind != kFileEntry && entry.kind != kDirectoryEntry) return at(TableFault::kKind);
+    if ((entry.storage != kStoredEntry && !inStream) || (inStream && !stream) ||
+        (inStream && entry.kind == kDirectoryEntry))
+      return at(TableFault::kStorage);
     if (CheckEntryName(entry.name).fault != NameFault::kNone) return at(TableFault::kName);
     if (IsScratchName(entry.name)) return at(TableFault::kScratchName);
-    // The stub reads the package sequentially; an offset that disagrees means the sizes
-    // were moved about.
+    // The stub reads each part sequentially; an offset that disagrees means the sizes were
+    // moved about.
     if (entry.packageOffset != offset) return at(TableFault::kPackageOffset);
     if (entry.kind == kDirectoryEntry) {
       if (entry.size != 0) return at(TableFault::kDirectorySize);
@@ -83,11 +95,15 @@ TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t
     }
     if (entry.size < 0) return at(TableFault::kNegativeSize);
     if (IsWordEncoded(entry.name) && entry.size % 2 != 0) return at(TableFault::kOddWordSize);
-    if (entry.size > kLargest - offset) return at(TableFault::kPackageTooLarge);
+    // The stream follows the stored entries, so they and it share the 2 GB.
+    const int32_t room = inStream ? kLargest - decoded : kLargest - shape.packedBytes - stored;
+    if (entry.size > room) return at(TableFault::kPackageTooLarge);
     offset += entry.size;
   }
-  if (offset != packageLength) return {TableFault::kPackageLength, 0, offset};
-  return {TableFault::kNone, 0, offset};
+  if (decoded != shape.streamBytes) return {TableFault::kStreamLength, 0, decoded};
+  if (stored + shape.packedBytes != packageLength)
+    return {TableFault::kPackageLength, 0, stored + shape.packedBytes};
+  return {TableFault::kNone, 0, stored + shape.packedBytes};
 }
 
 bool ViewerInDestination(const FileEntry* table, int32_t entryCount, TextView viewer) {

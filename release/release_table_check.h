@@ -30,24 +30,41 @@ struct NameCheck {
 // character or device name can pass, so a name never leaves that directory.
 NameCheck CheckEntryName(TextView name);
 
+// The package's form as the block gives it: what the table check measures the entries by.
+struct PackageShape {
+  uint8_t form;         // PackageForm
+  int32_t packedBytes;  // the stream's length, at the package's end
+  int32_t streamBytes;  // what the stream decodes to
+};
+constexpr PackageShape kStoredShape = {kStoredPackage, 0, 0};
+
+inline PackageShape ShapeOf(const ReleaseBlock& release) {
+  return {release.packageForm, release.packedBytes, release.streamBytes};
+}
+
 enum class TableFault : uint8_t {
   kNone,
   kEntryCount,     // below 0 or above the capacity
+  kPackageForm,    // no such form, a stored one with a stream, or a stream of no bytes
   kKind,           // neither a file nor a directory entry
+  kStorage,        // neither stored nor in the stream, or in a stream that is not there
   kName,           // CheckEntryName refuses it
   kScratchName,    // the name of one of the installer's own scratch files
-  kPackageOffset,  // not the sum of the earlier file entries' sizes
+  kPackageOffset,  // not the sum of the earlier entries' sizes in its part of the package
   kDirectorySize,  // a directory entry whose size is not 0
   kNegativeSize,
   kOddWordSize,      // a word-encoded entry (name ending in "_") of an odd size
   kPackageTooLarge,  // the sizes pass 2 GB
-  kPackageLength,    // the sizes do not add up to the package's length
+  kStreamLength,     // the stream entries' sizes do not add up to what the stream decodes to
+  kPackageLength,    // the stored sizes and the stream do not add up to the package's length
 };
 
 struct TableCheck {
   TableFault fault;
-  int32_t entry;        // the entry at fault, from 1; 0 for the table as a whole
-  int32_t bytesBefore;  // the file entries' sizes before that entry (kPackageLength: all)
+  int32_t entry;  // the entry at fault, from 1; 0 for the table as a whole
+  // The sizes before that entry in its part of the package (kStreamLength: the stream
+  // entries' sizes; kPackageLength: the stored ones' and the stream's length).
+  int32_t bytesBefore;
 };
 
 // Whether viewer, which the installer starts from the destination at the end, is "\\" and the
@@ -57,6 +74,7 @@ struct TableCheck {
 bool ViewerInDestination(const FileEntry* table, int32_t entryCount, TextView viewer);
 
 // Whether the first entryCount rows of table (which holds capacity rows) describe a package
-// of packageLength bytes exactly and name only plain entries: the first fault, in table order.
+// of packageLength bytes of the given shape exactly and name only plain entries: the first
+// fault, in table order.
 TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t capacity,
-                             int32_t packageLength);
+                             int32_t packageLength, const PackageShape& shape = kStoredShape);

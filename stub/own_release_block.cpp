@@ -25,7 +25,7 @@ constexpr FixedText<kReleaserFieldLength> Releaser(const char (&s)[M]) {
 
 template <unsigned M>
 constexpr FileEntry File(const char (&name)[M], int32_t offset, int32_t size) {
-  return FileEntry{Literal<79>(name), offset, size, kFileEntry};
+  return FileEntry{Literal<79>(name), offset, size, kFileEntry, kStoredEntry};
 }
 
 // Generated at build time by the default-picture program in tools/.

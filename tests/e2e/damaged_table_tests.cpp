@@ -62,7 +62,7 @@ const Damage kDamages[] = {
     // A count past the stub's 255 rows, the unused rows left blank.
     {"CountAboveCapacity",
      [](BlockContents& b, auto&) {
-       b.entries.resize(kTableCapacity + 1, BlockEntry{"", 0, 0, kDirectoryEntry});
+       b.entries.resize(kTableCapacity + 1, BlockEntry{"", 0, 0, kDirectoryEntry, kStoredEntry});
      }},
     // The file entries' positive sizes still add up to the package.
     {"NegativeSize",

@@ -16,7 +16,7 @@ bool SameEntries(const std::vector<BlockEntry>& a, const std::vector<BlockEntry>
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].name != b[i].name || a[i].packageOffset != b[i].packageOffset ||
-        a[i].size != b[i].size || a[i].kind != b[i].kind)
+        a[i].size != b[i].size || a[i].kind != b[i].kind || a[i].storage != b[i].storage)
       return false;
   return true;
 }
@@ -26,6 +26,7 @@ bool Same(const BlockContents& a, const BlockContents& b) {
   return a.stubImageSize == b.stubImageSize &&
          std::memcmp(&a.barStep, &b.barStep, sizeof a.barStep) == 0 &&
          a.viewerName == b.viewerName && a.packageDigest == b.packageDigest &&
+         std::memcmp(&a.package, &b.package, sizeof a.package) == 0 &&
          a.screenImage == b.screenImage && a.releaserField == b.releaserField &&
          a.timeText == b.timeText && a.dateText == b.dateText && SameEntries(a.entries, b.entries);
 }

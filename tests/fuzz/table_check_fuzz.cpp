@@ -1,7 +1,8 @@
-// Fuzz target: the stub's check of its file table. The input is the entry count and the
-// package length (4 bytes each, little-endian) and then the table's rows as stored; the table
-// is exactly as long as the rows given, so a read past it is caught. Bytes left over after the
-// last whole row are the viewer's name.
+// Fuzz target: the stub's check of its file table. The input is the entry count, the package
+// length, the stream's packed and decoded lengths (4 bytes each, little-endian) and the
+// package form (1 byte), then the table's rows as stored; the table is exactly as long as the
+// rows given, so a read past it is caught. Bytes left over after the last whole row are the
+// viewer's name.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,14 +29,19 @@ bool IsSafeName(TextView name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 8) return 0;
+  constexpr size_t kHeader = 17;
+  if (size < kHeader) return 0;
   int32_t count, packageLength;
+  PackageShape shape;
   std::memcpy(&count, data, 4);
   std::memcpy(&packageLength, data + 4, 4);
-  size_t rows = (size - 8) / sizeof(FileEntry);
+  std::memcpy(&shape.packedBytes, data + 8, 4);
+  std::memcpy(&shape.streamBytes, data + 12, 4);
+  shape.form = data[16];
+  size_t rows = (size - kHeader) / sizeof(FileEntry);
   if (rows > static_cast<size_t>(kTableCapacity)) rows = kTableCapacity;
   auto table = std::make_unique<FileEntry[]>(rows);
-  std::memcpy(table.get(), data + 8, rows * sizeof(FileEntry));
+  std::memcpy(table.get(), data + kHeader, rows * sizeof(FileEntry));
   auto capacity = static_cast<int32_t>(rows);
 
   // A name alone: the field's own bytes, the length byte as stored.
@@ -44,21 +50,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name.fault == NameFault::kNone && !IsSafeName(table[0].name)) std::abort();
   }
 
-  TableCheck check = CheckReleaseTable(table.get(), count, capacity, packageLength);
+  TableCheck check = CheckReleaseTable(table.get(), count, capacity, packageLength, shape);
   if (check.fault != TableFault::kNone) return 0;
-  // A table that passed describes the package exactly, with plain names only.
+  // A table that passed describes the package exactly, with plain names only: the stored
+  // entries and the stream fill it, the stream entries fill what the stream decodes to.
   if (count < 0 || count > capacity) std::abort();
-  int64_t total = 0;
+  if (shape.form != kStoredPackage && shape.form != kLzmaPackage) std::abort();
+  int64_t stored = 0, decoded = 0;
   for (int32_t i = 0; i < count; ++i) {
     const FileEntry& entry = table[i];
     if (!IsSafeName(entry.name) || entry.size < 0) std::abort();
-    if (entry.kind == kFileEntry) total += entry.size;
+    if (entry.storage != kStoredEntry && entry.storage != kStreamEntry) std::abort();
+    if (entry.storage == kStreamEntry && (entry.kind != kFileEntry || shape.form != kLzmaPackage))
+      std::abort();
+    if (entry.kind == kFileEntry) (entry.storage == kStreamEntry ? decoded : stored) += entry.size;
   }
-  if (total != packageLength) std::abort();
+  if (stored + shape.packedBytes != packageLength || decoded != shape.streamBytes) std::abort();
 
   // A viewer that passed is "\" and a plain name: it cannot leave the destination.
   FixedText<79> viewer{};
-  const size_t rest = (size - 8) % sizeof(FileEntry);
+  const size_t rest = (size - kHeader) % sizeof(FileEntry);
   viewer.length = static_cast<uint8_t>(rest < 79 ? rest : 79);
   std::memcpy(viewer.chars, data + size - rest, viewer.length);
   if (ViewerInDestination(table.get(), count, viewer)) {

@@ -56,7 +56,9 @@ class StartupTest : public ::testing::Test {
     release_ = MakeTestRelease(kStubBytes, ThisBuildsTable());
   }
 
+  // The block records the CRC of the package written.
   void WriteInstaller(const std::string& package) {
+    release_.packageCrc = PackageCrc(package);
     drive_.WriteFile("INSTALL.EXE", StubImage(kStubBytes) + package);
     VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
   }

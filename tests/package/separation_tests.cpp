@@ -51,15 +51,24 @@ class SeparationTest : public ::testing::Test {
     RecordFile held;
     OpenRecordFile(held, Lit("TEMPINST.TRV"), 1);
     TestRecordWritesTo(drive_.HostPath("TEMPINST.TRV"));
-    SeparatePackage(kStubBytes);
+    separatedCrc_ = SeparatePackage(kStubBytes);
     std::vector<size_t> blocks = TestRecordedWrites();
     TestRecordWritesTo("");
     CloseRecordFile(held);
     return blocks;
   }
 
+  // A temporary package as separation leaves it, for the index check: its bytes, the CRC
+  // the block records and the CRC separation returned.
+  void WriteSeparated(const std::string& package, const std::string& recorded) {
+    drive_.WriteFile("TEMPINST.TRV", package);
+    release_.packageCrc = PackageCrc(recorded);
+    separatedCrc_ = PackageCrc(package);
+  }
+
   TempDrive drive_;
   ReleaseBlock release_;
+  uint32_t separatedCrc_ = 0;
 };
 
 std::vector<size_t> Blocks(size_t fullBlocks, size_t lastBlock) {
@@ -76,6 +85,7 @@ TEST_F(SeparationTest, CopiesThisBuildsPackageIn23Blocks) {
   EXPECT_EQ(SeparateAndTellBlocks(), Blocks(22, 227));
 
   EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);
+  EXPECT_EQ(separatedCrc_, PackageCrc(package));
 }
 
 TEST_F(SeparationTest, BlocksFollowThePackageSize) {
@@ -93,6 +103,7 @@ TEST_F(SeparationTest, BlocksFollowThePackageSize) {
     EXPECT_EQ(SeparateAndTellBlocks(), c.blocks);
 
     EXPECT_EQ(drive_.ReadFile("TEMPINST.TRV"), package);
+    EXPECT_EQ(separatedCrc_, PackageCrc(package));
   }
 }
 
@@ -133,7 +144,7 @@ TEST_F(SeparationTest, AnEmptyPackageEndsSilentlyAndStays) {
   const PcMachine before = ThePc;
 
   ChildResult result = RunInChild([this] {
-    CheckIndex(release_);
+    CheckIndex(release_, 0);
     EndProgram(kReturnedNormally);
   });
 
@@ -195,10 +206,10 @@ TEST_F(SeparationTest, IndexCheckMeasuresThePackageAgainstTheTable) {
     UseTable(c.table);
     release_.viewerName.length = static_cast<uint8_t>(std::strlen(c.viewerName));
     std::memcpy(release_.viewerName.chars, c.viewerName, release_.viewerName.length);
-    drive_.WriteFile("TEMPINST.TRV", std::string(c.packageBytes, 'p'));
+    WriteSeparated(std::string(c.packageBytes, 'p'), std::string(c.packageBytes, 'p'));
 
     ChildResult result = RunInChild([this] {
-      CheckIndex(release_);
+      CheckIndex(release_, separatedCrc_);
       EndProgram(kReturnedNormally);
     });
 
@@ -214,12 +225,42 @@ TEST_F(SeparationTest, IndexCheckMeasuresThePackageAgainstTheTable) {
 
 TEST_F(SeparationTest, ATruncatedPackageIsReportedByTheIndexCheck) {
   UseTable(ThisBuildsTable());
-  drive_.WriteFile("TEMPINST.TRV", PackageBytes(ThisBuildsTable()).substr(0, 30000));
+  const std::string package = PackageBytes(ThisBuildsTable());
+  WriteSeparated(package.substr(0, 30000), package);
 
-  ChildResult result = RunInChild([this] { CheckIndex(release_); });
+  ChildResult result = RunInChild([this] { CheckIndex(release_, separatedCrc_); });
 
   EXPECT_EQ(result.exitCode, 100);
   EXPECT_THAT(result.standardOutput, ShortReadReport());
+}
+
+// A package damaged after the build, however slightly, is refused before the destination is
+// asked for: it would install damaged files and report success. Its length is right, so only
+// its CRC tells.
+TEST_F(SeparationTest, APackageWhoseCrcDiffersIsAShortRead) {
+  UseTable(ThisBuildsTable());
+  const std::string package = PackageBytes(ThisBuildsTable());
+  std::string flipped = package;
+  flipped[30000] = static_cast<char>(flipped[30000] ^ 0x04);
+  std::string swapped = package;
+  std::swap(swapped[0], swapped[2048]);
+  for (const std::string& damaged : {flipped, swapped}) {
+    WriteSeparated(damaged, package);
+
+    ChildResult result = RunInChild([this] {
+      CheckIndex(release_, separatedCrc_);
+      EndProgram(kReturnedNormally);
+    });
+
+    EXPECT_EQ(result.exitCode, 100);
+    EXPECT_THAT(result.standardOutput, ShortReadReport());
+  }
+  WriteSeparated(package, package);
+  ChildResult whole = RunInChild([this] {
+    CheckIndex(release_, separatedCrc_);
+    EndProgram(kReturnedNormally);
+  });
+  EXPECT_EQ(whole.exitCode, kReturnedNormally);
 }
 
 }  // namespace

@@ -95,8 +95,7 @@ TEST(UnpackBuiltReleaseTest, InstallsEveryFileAsItWasPacked) {
   VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
 
   ChildResult result = RunInChild([] {
-    SeparatePackage(builtBlock.stubImageSize);
-    CheckIndex(builtBlock);
+    CheckIndex(builtBlock, SeparatePackage(builtBlock.stubImageSize));
     NullUnpackObserver observer;
     Unpack(builtBlock, Lit("C:\\DEST"), observer);
   });

@@ -175,4 +175,100 @@ TEST_F(ReleaseTableCheckTest, TheCountIsMeasuredAgainstTheCapacityGiven) {
             TableFault::kEntryCount);
 }
 
+// A package with a stream: the stored entries first, their offsets summed among themselves,
+// then the stream, whose entries' offsets are summed in what it decodes to.
+class StreamTableCheckTest : public ::testing::Test {
+ protected:
+  StreamTableCheckTest() { Reset(); }
+  void Reset() {
+    block_ = MakeTestRelease(100, {{"README.TXT", 10},
+                                   {"SUB", 0, kDirectoryEntry},
+                                   {"DATA.BI_", 8},
+                                   {"EMPTY", 0},
+                                   {"LAST.TXT", 6}});
+    // README.TXT and LAST.TXT in the stream (offsets 0 and 10), SUB, DATA.BI_ and EMPTY
+    // stored (offsets 0, 0 and 8).
+    block_.table[0].storage = kStreamEntry;
+    block_.table[4].storage = kStreamEntry;
+    block_.table[1].packageOffset = 0;
+    block_.table[2].packageOffset = 0;
+    block_.table[3].packageOffset = 8;
+    block_.table[4].packageOffset = 10;
+    shape_ = {kLzmaPackage, 5, 16};
+  }
+  TableCheck Check(int32_t packageBytes = 8 + 5) const {
+    return CheckReleaseTable(block_.table, block_.entryCount, kTableCapacity, packageBytes, shape_);
+  }
+
+  ReleaseBlock block_;
+  PackageShape shape_;
+};
+
+TEST_F(StreamTableCheckTest, EachPartIsMeasuredOnItsOwn) {
+  EXPECT_EQ(Check().fault, TableFault::kNone);
+  EXPECT_EQ(Check(12).fault, TableFault::kPackageLength);
+  EXPECT_EQ(Check(12).bytesBefore, 13);
+  EXPECT_EQ(Check(14).fault, TableFault::kPackageLength);
+  // The same table read as stored is refused: its entries claim a stream.
+  EXPECT_EQ(CheckReleaseTable(block_.table, block_.entryCount, kTableCapacity, 13).fault,
+            TableFault::kStorage);
+}
+
+TEST_F(StreamTableCheckTest, EachDamageIsFoundAtItsEntry) {
+  struct Case {
+    const char* what;
+    void (*damage)(ReleaseBlock&, PackageShape&);
+    TableFault fault;
+    int32_t entry;
+  };
+  const Case cases[] = {
+      {"a form of 2", [](ReleaseBlock&, PackageShape& s) { s.form = 2; }, TableFault::kPackageForm,
+       0},
+      {"a stream of no bytes", [](ReleaseBlock&, PackageShape& s) { s.packedBytes = 0; },
+       TableFault::kPackageForm, 0},
+      {"a negative stream", [](ReleaseBlock&, PackageShape& s) { s.packedBytes = -5; },
+       TableFault::kPackageForm, 0},
+      {"a stream decoding to less than nothing",
+       [](ReleaseBlock&, PackageShape& s) { s.streamBytes = -1; }, TableFault::kPackageForm, 0},
+      {"a stored form with a stream's length",
+       [](ReleaseBlock& b, PackageShape& s) {
+         s.form = kStoredPackage;
+         b.table[0].storage = b.table[4].storage = kStoredEntry;
+       },
+       TableFault::kPackageForm, 0},
+      {"a storage of 2", [](ReleaseBlock& b, PackageShape&) { b.table[2].storage = 2; },
+       TableFault::kStorage, 3},
+      {"a directory in the stream",
+       [](ReleaseBlock& b, PackageShape&) { b.table[1].storage = kStreamEntry; },
+       TableFault::kStorage, 2},
+      {"a stream entry's offset counted among the stored",
+       [](ReleaseBlock& b, PackageShape&) { b.table[4].packageOffset = 8; },
+       TableFault::kPackageOffset, 5},
+      {"a stored entry's offset counted across the stream",
+       [](ReleaseBlock& b, PackageShape&) { b.table[3].packageOffset = 18; },
+       TableFault::kPackageOffset, 4},
+      {"the stream decoding to more than its entries",
+       [](ReleaseBlock&, PackageShape& s) { s.streamBytes = 17; }, TableFault::kStreamLength, 0},
+      {"the stream decoding to less than its entries",
+       [](ReleaseBlock&, PackageShape& s) { s.streamBytes = 15; }, TableFault::kStreamLength, 0},
+      {"a stream entry passing 2 GB",
+       [](ReleaseBlock& b, PackageShape& s) {
+         b.table[4].size = 0x7FFFFFF6;
+         s.streamBytes = 0;
+       },
+       TableFault::kPackageTooLarge, 5},
+      {"a stored entry passing 2 GB beside the stream",
+       [](ReleaseBlock& b, PackageShape&) { b.table[3].size = 0x7FFFFFFF - 5 - 8 + 1; },
+       TableFault::kPackageTooLarge, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    c.damage(block_, shape_);
+    TableCheck check = Check();
+    EXPECT_EQ(check.fault, c.fault);
+    EXPECT_EQ(check.entry, c.entry);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "package/package_crc.h"
 #include "release/release_block.h"
 
 struct TestEntry {
@@ -24,6 +25,13 @@ ReleaseBlock MakeTestRelease(int32_t stubImageSize, const std::vector<TestEntry>
 
 // Package bytes that fill the entries' sizes, different for every position and seed.
 std::string PackageBytes(const std::vector<TestEntry>& entries, uint32_t seed = 1);
+
+// The CRC-32 a builder records for a package of these bytes (for tests over package/).
+inline uint32_t PackageCrc(const std::string& package) {
+  return PackageCrcValue(UpdatePackageCrc(kPackageCrcStart,
+                                          reinterpret_cast<const uint8_t*>(package.data()),
+                                          static_cast<uint32_t>(package.size())));
+}
 
 // A stand-in stub image of that many bytes (its content never matters to the installer).
 std::string StubImage(int32_t bytes);

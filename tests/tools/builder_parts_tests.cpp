@@ -158,7 +158,9 @@ TEST_F(StubFileTest, WrittenFieldsReadBack) {
   block.timeText = "12:00";
   block.dateText = "01-01-99";
   block.releaserField = {'B', 'C', 1, 1, 1, 1, 1, 1, 1, 1};
-  block.entries = {{"GO.EXE", 0, 3, kFileEntry}, {"SUB", 3, 0, kDirectoryEntry}};
+  block.entries = {{"GO.EXE", 0, 3, kFileEntry, kStreamEntry},
+                   {"SUB", 3, 0, kDirectoryEntry, kStoredEntry}};
+  block.package = {kLzmaPackage, 3, 0, 2, 1 << 16, 77, 3, 0xCBF43926u};
   WriteBlock(stub_, place, block);
 
   BlockContents back = ReadBlock(stub_, FindReleaseBlock(stub_).value());
@@ -172,6 +174,13 @@ TEST_F(StubFileTest, WrittenFieldsReadBack) {
   EXPECT_EQ(back.entries[1].name, "SUB");
   EXPECT_EQ(back.entries[1].kind, kDirectoryEntry);
   EXPECT_EQ(back.entries[1].packageOffset, 3);
+  EXPECT_EQ(back.entries[0].storage, kStreamEntry);
+  EXPECT_EQ(back.entries[1].storage, kStoredEntry);
+  const BlockPackage& p = back.package;
+  EXPECT_EQ(
+      std::vector<long long>({p.form, p.literalContextBits, p.literalPositionBits, p.positionBits,
+                              p.windowBytes, p.packedBytes, p.streamBytes, p.crc}),
+      std::vector<long long>({kLzmaPackage, 3, 0, 2, 1 << 16, 77, 3, 0xCBF43926u}));
 }
 
 TEST(FindReleaseBlockTest, RefusesFilesWithoutExactlyOneBlock) {

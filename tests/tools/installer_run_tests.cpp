@@ -124,24 +124,34 @@ TEST_F(InstallerRunTest, TheBareStubEndsQuietlyAfterTheFirstLine) {
   EXPECT_EQ(screen.RowText(3), "");
 }
 
-TEST_F(InstallerRunTest, ATruncatedInstallerEndsWithAShortRead) {
+// A package cut short or with one bit flipped (its length right, so only its CRC tells) ends
+// the run before the destination prompt, as a short read.
+TEST_F(InstallerRunTest, ATruncatedOrDamagedInstallerEndsWithAShortRead) {
   const std::string whole = TempFolder::ReadFileBytes(installer_);
-  const std::string cut = whole.substr(0, whole.size() - 1000);
-  release_.Write("CUT.EXE", cut);
-  std::filesystem::permissions(release_.Path("CUT.EXE"), std::filesystem::perms::owner_all);
+  std::string flipped = whole;
+  flipped[flipped.size() - 1000] = static_cast<char>(flipped[flipped.size() - 1000] ^ 0x10);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"cut", whole.substr(0, whole.size() - 1000)}, {"flipped", flipped}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    release_.Write("CUT.EXE", c.bytes);
+    std::filesystem::permissions(release_.Path("CUT.EXE"), std::filesystem::perms::owner_all);
 
-  PtyTerminal terminal;
-  ExitStatus status = Run(release_.Path("CUT.EXE").string(), terminal);
+    PtyTerminal terminal;
+    ExitStatus status = Run(release_.Path("CUT.EXE").string(), terminal);
 
-  ASSERT_TRUE(status.ended);
-  EXPECT_EQ(status.code, 100);
-  EXPECT_THAT(terminal.StandardOutput(),
-              testing::MatchesRegex("Runtime error 100 at package/separation\\.cpp:[0-9]+\\.\n"));
-  EXPECT_FALSE(std::filesystem::exists(run_.Path("TEMPINST.TRV")));  // erased before the report
-  PtyTerminal screen;
-  screen.Replay(ShownUntil(terminal.Received()));
-  EXPECT_EQ(screen.RowText(2), kFirstLine);
-  EXPECT_EQ(screen.RowText(3), "");  // "file allocation index read..." never appears
+    ASSERT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 100);
+    EXPECT_THAT(terminal.StandardOutput(),
+                testing::MatchesRegex("Runtime error 100 at package/separation\\.cpp:[0-9]+\\.\n"));
+    EXPECT_FALSE(std::filesystem::exists(run_.Path("TEMPINST.TRV")));  // erased before the report
+    PtyTerminal screen;
+    screen.Replay(ShownUntil(terminal.Received()));
+    EXPECT_EQ(screen.RowText(2), kFirstLine);
+    EXPECT_EQ(screen.RowText(3), "");  // "file allocation index read..." never appears
+  }
 }
 
 // It fails before it makes its scratch package, so a file of that name that was there is

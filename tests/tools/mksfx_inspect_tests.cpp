@@ -145,6 +145,13 @@ TEST_F(MksfxInspectTest, VerifyNamesEachKindOfDamage) {
          return bytes;
        },
        "the package has changed since the build", "truncated"},
+      {"a flipped byte in the package, as the installer sees it",
+       [&] {
+         std::string bytes = installer_;
+         bytes[stubBytes_ + 3000] ^= 0x40;
+         return bytes;
+       },
+       "the package's CRC-32 is ", "truncated"},
       {"a patched offset in the table",
        [&] { return WithBlock([](BlockContents& b) { b.entries[2].packageOffset = 6000; }); },
        "entry 3 (\"VIEW.EXE\"): package offset 6000, but the entries before it take 6025 bytes",

@@ -81,7 +81,9 @@ struct PipeObserver final : UnpackObserver {
   PresentFileRange(root + "/" + scratchName, kTempPackageName, installerFd,
                    engineBlock.stubImageSize);
   ConsoleStart();
-  CheckIndex(engineBlock);  // an empty package ends the child here, with exit code 0
+  // The package is read where it lies, never separated: the check of its CRC is verify's,
+  // which extract runs first (unless told not to).
+  CheckIndex(engineBlock, engineBlock.packageCrc);  // an empty package ends here, with code 0
   PipeObserver observer(eventFd);
   Unpack(engineBlock, Lit("C:\\"), observer);
   SendEvent(eventFd, kReturned);

@@ -6,12 +6,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "installer/sequence.h"
 #include "installer/startup.h"
+#include "package/package_crc.h"
 #include "platform/pc/machine.h"
 #include "tools/engine/child_process.h"
 
@@ -27,6 +29,21 @@ int64_t PackageLength(const ReleaseBlock& release) {
   int64_t length = 0;
   for (int32_t i = 1; i <= release.entryCount; ++i) length += EntryOf(release, i).size;
   return length;
+}
+
+// A release without an installer file runs over a package of zero bytes of the table's
+// length; its block gets that package's CRC. Static: the block is too big for the stack.
+ReleaseBlock zeroPackageBlock;
+
+const ReleaseBlock& WithZeroPackage(const ReleaseBlock& release) {
+  zeroPackageBlock = release;
+  static const uint8_t zeros[1 << 16] = {};
+  uint32_t crc = kPackageCrcStart;
+  for (int64_t left = PackageLength(release); left > 0; left -= sizeof zeros)
+    crc =
+        UpdatePackageCrc(crc, zeros, static_cast<uint32_t>(std::min<int64_t>(left, sizeof zeros)));
+  zeroPackageBlock.packageCrc = PackageCrcValue(crc);
+  return zeroPackageBlock;
 }
 
 // The installer as the stub runs it, with the scratch folder as drive C:.
@@ -112,7 +129,10 @@ Result<ChildRun> RunInstallerInChild(const ReleaseBlock& release, const std::str
   ChildRun run{{}, {}, 0};
   auto end = RunChildProcess(
       "the installer",
-      [&](int recordFd) { RunChild(release, root, startFolder, startDriver, recordFd); },
+      [&](int recordFd) {
+        RunChild(path.empty() ? WithZeroPackage(release) : release, root, startFolder, startDriver,
+                 recordFd);
+      },
       [&](std::string_view records) { run.records.append(records); });
   cleanUp();
   if (!end.ok()) return end.failure();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 
+#include "package/package_crc.h"
 #include "platform/charset/host_text.h"
 #include "release/release_table_check.h"
 #include "screen/screen_layout.h"
@@ -96,7 +97,8 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
     const std::string where = EntryLabel(i + 1, m.name);
-    BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind)};
+    BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind),
+                     kStoredEntry};
     if (m.kind != kDirectoryEntry) {
       if (auto usable = CheckInputFile(m.source.string(), EmptyFile::kAccepted); !usable.ok())
         return Fail(where + ": " + usable.error());
@@ -127,6 +129,7 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     table[i].packageOffset = e.packageOffset;
     table[i].size = e.size;
     table[i].kind = e.kind;
+    table[i].storage = e.storage;
   }
   const TableCheck check = CheckReleaseTable(table.data(), static_cast<int32_t>(table.size()),
                                              capacity, static_cast<int32_t>(offset));
@@ -184,16 +187,18 @@ Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock,
   return Ok();
 }
 
-// Writes and hashes the package behind the stub copy.
+// Writes the package behind the stub copy, hashing it and taking the CRC the stub checks.
 class PackageWriter {
  public:
   PackageWriter(int fd, Sha256& hash, ProgressLine* progress)
       : fd_(fd), hash_(hash), progress_(progress) {}
   Status Write(const uint8_t* data, size_t size) {
     hash_.Add(std::span<const uint8_t>(data, size));
+    crc_ = UpdatePackageCrc(crc_, data, static_cast<uint32_t>(size));
     if (progress_ != nullptr) progress_->Advance(size);
     return WriteAll(data, size);
   }
+  uint32_t Crc() const { return PackageCrcValue(crc_); }
   Status WriteAll(const uint8_t* data, size_t size) {
     if (int error = WriteAllBytes(fd_, data, size); error != 0)
       return Fail(std::string("cannot write the output: ") + std::strerror(error));
@@ -204,6 +209,7 @@ class PackageWriter {
   int fd_;
   Sha256& hash_;
   ProgressLine* progress_;
+  uint32_t crc_ = kPackageCrcStart;
 };
 
 // The source opened for reading; beneath linkFree (when set), one component at a time
@@ -285,7 +291,7 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
     return failure;
   };
 
-  // The package's digest follows once the package is written.
+  // The package's digest and CRC follow once the package is written.
   WriteBlock(stub, place, plan.block);
   StoreStubImageDigests(stub, place);
   Sha256 hash;
@@ -300,9 +306,12 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   for (const PackagePiece& piece : plan.pieces)
     if (auto status = AppendPiece(piece, request.linkFreeFolder, writer); !status.ok())
       return abandon(status.failure());
+  // The block again, with them: the header's digest covers the CRC.
   plan.block.packageDigest = hash.Finish();
-  off_t digestAt = static_cast<off_t>(place.offset + offsetof(ReleaseBlock, packageDigest));
-  if (::pwrite(fd, plan.block.packageDigest.data(), 32, digestAt) != 32)
+  plan.block.package.crc = writer.Crc();
+  WriteBlock(stub, place, plan.block);
+  StoreStubImageDigests(stub, place);
+  if (::pwrite(fd, stub.data(), stub.size(), 0) != static_cast<ssize_t>(stub.size()))
     return abandon(Fail(std::string("cannot write the output: ") + std::strerror(errno)));
   mode_t mask = ::umask(0);
   ::umask(mask);

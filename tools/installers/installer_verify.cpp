@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "package/package_crc.h"
 #include "platform/charset/host_text.h"
 #include "release/release_block.h"
 #include "release/release_table_check.h"
@@ -32,7 +34,10 @@ void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
               rows.size() * sizeof(FileEntry));
   const uint64_t have = PackageBytesInFile(f);
   const auto length = static_cast<int32_t>(std::min<uint64_t>(have, kLargestSize));
-  const TableCheck check = CheckReleaseTable(rows.data(), count, f.place.tableCapacity, length);
+  const BlockPackage& package = f.block.package;
+  const TableCheck check =
+      CheckReleaseTable(rows.data(), count, f.place.tableCapacity, length,
+                        PackageShape{package.form, package.packedBytes, package.streamBytes});
   if (check.fault == TableFault::kNone || check.fault == TableFault::kEntryCount) {
     if (f.block.stubImageSize + static_cast<long long>(have) > kLargestSize)
       problems.push_back("the installer passes " + std::to_string(kLargestSize) +
@@ -45,6 +50,25 @@ void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
       EntryLabel(static_cast<size_t>(check.entry), Cp437ToUtf8(e.name)) + ": ";
   const long long need = check.bytesBefore;
   switch (check.fault) {
+    case TableFault::kPackageForm:
+      problems.push_back("the block's package form " + std::to_string(package.form) +
+                         " with a stream of " + std::to_string(package.packedBytes) +
+                         " bytes decoding to " + std::to_string(package.streamBytes) +
+                         " is not one the installer knows");
+      break;
+    case TableFault::kStorage:
+      problems.push_back(where + (e.storage == kStreamEntry
+                                      ? std::string(e.kind == kDirectoryEntry
+                                                        ? "a directory entry in the stream"
+                                                        : "in a stream the package does not have")
+                                      : "storage " + std::to_string(e.storage) +
+                                            " is neither 0 (stored) nor 1 (in the stream)"));
+      break;
+    case TableFault::kStreamLength:
+      problems.push_back("the stream's entries take " + std::to_string(need) +
+                         " bytes, but the block says the stream decodes to " +
+                         std::to_string(package.streamBytes));
+      break;
     case TableFault::kKind:
       problems.push_back(where + "kind " + std::to_string(e.kind) +
                          " is neither 1 (file) nor 0 (directory)");
@@ -167,18 +191,31 @@ void CheckViewerStarts(const InstallerFile& f, const ByteSource& file,
 
 constexpr size_t kHashChunkBytes = 1 << 20;
 
-// The package's digest, read in chunks so that memory stays flat at any size.
-Result<Sha256::Digest> PackageDigest(const InstallerFile& f, const ByteSource& file) {
+struct PackageSums {
+  Sha256::Digest digest;
+  uint32_t crc;  // the CRC the stub checks as it separates the package
+};
+
+// The package's digest and CRC, read in chunks so that memory stays flat at any size.
+Result<PackageSums> PackageDigest(const InstallerFile& f, const ByteSource& file) {
   Sha256 hash;
+  uint32_t crc = kPackageCrcStart;
   std::vector<uint8_t> chunk(kHashChunkBytes);
   for (uint64_t at = f.stub.imageBytes; at < f.fileBytes;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), f.fileBytes - at));
     if (auto read = file.ReadAt(at, std::span<uint8_t>(chunk.data(), n)); !read.ok())
       return read.failure();
     hash.Add(std::span<const uint8_t>(chunk.data(), n));
+    crc = UpdatePackageCrc(crc, chunk.data(), static_cast<uint32_t>(n));
     at += n;
   }
-  return hash.Finish();
+  return PackageSums{hash.Finish(), PackageCrcValue(crc)};
+}
+
+std::string CrcText(uint32_t crc) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", crc);
+  return text;
 }
 
 // Each region in file order: stub code, block header, screen image, table, package.
@@ -190,7 +227,12 @@ void CheckDigests(const InstallerFile& f, const ByteSource& file,
     problems.push_back(package.error());
     return;
   }
-  digests[static_cast<size_t>(InstallerRegion::kPackage)] = package.value();
+  digests[static_cast<size_t>(InstallerRegion::kPackage)] = package.value().digest;
+  // The installer itself refuses a package whose CRC differs, before its prompt.
+  if (package.value().crc != f.block.package.crc)
+    problems.push_back("the package's CRC-32 is " + CrcText(package.value().crc) +
+                       ", the block records " + CrcText(f.block.package.crc) +
+                       ": the installer refuses it");
   const InstallerRegion order[] = {InstallerRegion::kStubCode, InstallerRegion::kBlockHeader,
                                    InstallerRegion::kScreenImage, InstallerRegion::kTable,
                                    InstallerRegion::kPackage};

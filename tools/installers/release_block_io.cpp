@@ -79,6 +79,16 @@ BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place) 
   b.stubImageSize = Load<int32_t>(file, field(offsetof(ReleaseBlock, stubImageSize)));
   b.barStep = Load<double>(file, field(offsetof(ReleaseBlock, barStep)));
   b.viewerName = LoadText(file, field(offsetof(ReleaseBlock, viewerName)), 79);
+  b.package.form = file[field(offsetof(ReleaseBlock, packageForm))];
+  b.package.literalContextBits = file[field(offsetof(ReleaseBlock, literalContextBits))];
+  b.package.literalPositionBits = file[field(offsetof(ReleaseBlock, literalPositionBits))];
+  b.package.positionBits = file[field(offsetof(ReleaseBlock, positionBits))];
+  b.package.windowBytes = Load<uint32_t>(file, field(offsetof(ReleaseBlock, windowBytes)));
+  b.package.packedBytes = Load<int32_t>(file, field(offsetof(ReleaseBlock, packedBytes)));
+  b.package.streamBytes = Load<int32_t>(file, field(offsetof(ReleaseBlock, streamBytes)));
+  b.package.crc = Load<uint32_t>(file, field(offsetof(ReleaseBlock, packageCrc)));
+  b.decoder.literalBits = file[field(offsetof(ReleaseBlock, decoderLiteralBits))];
+  b.decoder.windowBytes = Load<uint32_t>(file, field(offsetof(ReleaseBlock, decoderWindowBytes)));
   std::memcpy(b.packageDigest.data(), file.data() + field(offsetof(ReleaseBlock, packageDigest)),
               b.packageDigest.size());
   std::memcpy(b.screenImage.data(), file.data() + field(offsetof(ReleaseBlock, screenImage)),
@@ -96,6 +106,7 @@ BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place) 
     e.packageOffset = Load<int32_t>(file, row + offsetof(FileEntry, packageOffset));
     e.size = Load<int32_t>(file, row + offsetof(FileEntry, size));
     e.kind = file[row + offsetof(FileEntry, kind)];
+    e.storage = file[row + offsetof(FileEntry, storage)];
     b.entries.push_back(e);
   }
   return b;
@@ -110,6 +121,14 @@ void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockCon
   Store(file, field(offsetof(ReleaseBlock, entryCount)), static_cast<int32_t>(b.entries.size()));
   Store(file, field(offsetof(ReleaseBlock, barStep)), b.barStep);
   StoreText(file, field(offsetof(ReleaseBlock, viewerName)), 79, b.viewerName);
+  file[field(offsetof(ReleaseBlock, packageForm))] = b.package.form;
+  file[field(offsetof(ReleaseBlock, literalContextBits))] = b.package.literalContextBits;
+  file[field(offsetof(ReleaseBlock, literalPositionBits))] = b.package.literalPositionBits;
+  file[field(offsetof(ReleaseBlock, positionBits))] = b.package.positionBits;
+  Store(file, field(offsetof(ReleaseBlock, windowBytes)), b.package.windowBytes);
+  Store(file, field(offsetof(ReleaseBlock, packedBytes)), b.package.packedBytes);
+  Store(file, field(offsetof(ReleaseBlock, streamBytes)), b.package.streamBytes);
+  Store(file, field(offsetof(ReleaseBlock, packageCrc)), b.package.crc);
   std::memcpy(file.data() + field(offsetof(ReleaseBlock, packageDigest)), b.packageDigest.data(),
               b.packageDigest.size());
   std::memcpy(file.data() + field(offsetof(ReleaseBlock, screenImage)), b.screenImage.data(),
@@ -127,6 +146,7 @@ void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockCon
     Store(file, row + offsetof(FileEntry, packageOffset), e.packageOffset);
     Store(file, row + offsetof(FileEntry, size), e.size);
     file[row + offsetof(FileEntry, kind)] = e.kind;
+    file[row + offsetof(FileEntry, storage)] = e.storage;
   }
 }
 

@@ -16,7 +16,26 @@ struct BlockEntry {
   std::string name;  // code page 437 bytes, at most 79
   int32_t packageOffset;
   int32_t size;
-  uint8_t kind;  // EntryKind
+  uint8_t kind;     // EntryKind
+  uint8_t storage;  // EntryStorage
+};
+
+// The package's form and the stream's settings, as the block records them.
+struct BlockPackage {
+  uint8_t form = kStoredPackage;  // PackageForm
+  uint8_t literalContextBits = 0;
+  uint8_t literalPositionBits = 0;
+  uint8_t positionBits = 0;
+  uint32_t windowBytes = 0;
+  int32_t packedBytes = 0;
+  int32_t streamBytes = 0;
+  uint32_t crc = 0;  // CRC-32 of the package
+};
+
+// What the stub's decoder can run, as its build recorded it.
+struct DecoderCapacity {
+  uint8_t literalBits = 0;   // largest lc + lp
+  uint32_t windowBytes = 0;  // 0: no stream at all
 };
 
 // Every field of a release block, host side.
@@ -24,6 +43,8 @@ struct BlockContents {
   int32_t stubImageSize = 0;
   double barStep = 0;
   std::string viewerName;
+  BlockPackage package;
+  DecoderCapacity decoder;  // written by the stub's build; WriteBlock leaves it
   std::array<uint8_t, 32> packageDigest{};
   std::array<uint8_t, kTextBufferBytes> screenImage{};
   std::array<uint8_t, kReleaserFieldLength> releaserField{};  // stored codes, length byte 10
@@ -46,9 +67,9 @@ Result<BlockPlace> FindReleaseBlock(std::span<const uint8_t> file);
 std::vector<BlockPlace> ReleaseBlocksIn(std::span<const uint8_t> file);
 
 BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place);
-// Writes every field, the block's own offset among them, and zeroes the digests but the
-// package's; table rows beyond the entries become zero. The entries must fit the
-// capacity and the texts their fields (the builder checks both first).
+// Writes every field but the decoder's capacity (the stub's own), the block's own offset
+// among them, and zeroes the digests but the package's; table rows beyond the entries become zero.
+// The entries must fit the capacity and the texts their fields (the builder checks both first).
 void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockContents& block);
 
 // Bytes from the block's start to the end of its table.

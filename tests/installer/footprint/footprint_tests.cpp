@@ -16,6 +16,7 @@
 
 #include "installer/sequence.h"
 #include "installer/startup.h"
+#include "package/package_crc.h"
 #include "platform/testing/test_machine.h"
 #include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
@@ -95,6 +96,9 @@ void MakeRelease(const TempDrive& drive) {
     entry.size = static_cast<int32_t>(stored.size());
     package += stored;
   }
+  block.packageCrc = PackageCrcValue(
+      UpdatePackageCrc(kPackageCrcStart, reinterpret_cast<const uint8_t*>(package.data()),
+                       static_cast<uint32_t>(package.size())));
   drive.WriteFile("INSTALL.EXE", stub + package);
   VirtualSetOwnExecutablePath("C:\\INSTALL.EXE");
 }
