@@ -1,12 +1,18 @@
 // `mksfx build` as a user runs it: the real binary on manifests, sources and pictures on
 // disk, and the installer file it writes, read back byte by byte.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "release/release_block.h"
@@ -478,6 +484,57 @@ TEST(MksfxBuildOutputTest, AnOutputThatIsOneOfTheInputsIsRefusedWithBothUnchange
     EXPECT_EQ(release.Read(c.input), before);
     EXPECT_EQ(release.Read(c.output), before);
   }
+}
+
+// A source that is a file while the build plans and a pipe by the time it is packed: the
+// build refuses it instead of waiting on it for ever, and leaves no installer. The swap is
+// made while mksfx is stopped with the first source open, so no scheduling decides it.
+TEST(MksfxBuildRaceTest, ASourceThatBecomesAPipeIsRefusedNotWaitedOn) {
+  TempFolder release;
+  WriteRelease(release, {FileItem("BIG.BIN", SampleBytes(48 << 20, 7)),
+                         FileItem("LATE.TXT", "late"), FileItem("VIEW.EXE", "#!viewer")});
+  const std::string big = release.Path("files/1.bin").string();
+  const std::string late = release.Path("files/2.bin").string();
+  auto packing = [&](pid_t pid) {
+    std::error_code error;
+    bool temporary = false;
+    for (const auto& entry : std::filesystem::directory_iterator(release.Path(), error))
+      temporary = temporary || entry.path().filename().string().starts_with(".INSTALL.EXE.");
+    if (!temporary) return false;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      std::error_code unread;
+      if (std::filesystem::read_symlink(fd.path(), unread) == big) return true;
+    }
+    return false;
+  };
+  std::atomic<bool> swapped = false, stop = false;
+  std::thread watcher;
+  auto started = [&](pid_t pid) {
+    watcher = std::thread([&, pid] {
+      while (!stop && !packing(pid)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (stop || kill(pid, SIGSTOP) != 0) return;
+      swapped = unlink(late.c_str()) == 0 && mkfifo(late.c_str(), 0644) == 0;
+      kill(pid, SIGCONT);
+      // A build that waits on the pipe is let go (it then reads nothing), so this test ends.
+      while (!stop) {
+        const int writer = open(late.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+    });
+  };
+  ToolRun run = RunTool({MKSFX, "build", release.Path("release.toml").string(), "-o",
+                         release.Path("INSTALL.EXE").string()},
+                        false, started);
+  stop = true;
+  watcher.join();
+
+  ASSERT_TRUE(swapped) << "the build ended before the swap";
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.standardError, HasSubstr(late + " is a pipe, not a file"));
+  EXPECT_EQ(release.List(), (std::vector<std::string>{"files", "release.toml"}))
+      << "no installer, no temporary file";
 }
 
 }  // namespace

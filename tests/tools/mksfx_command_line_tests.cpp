@@ -1,8 +1,10 @@
 // The real mksfx's command-line habits: --version, unknown commands and options named, usage
 // errors apart from failures, and every path it reads refused clearly when it is no file.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -130,6 +132,48 @@ TEST_F(MksfxPathsTest, EveryCommandRefusesWhatIsNoReadableFile) {
       EXPECT_THAT(run.standardError, Not(HasSubstr("terminate")));
       EXPECT_EQ(out_.List(), std::vector<std::string>{}) << "nothing is written";
     }
+  }
+}
+
+// A huge input (sparse: 3 GiB that take no disk) is refused by its size on the open file,
+// before a byte is read: mksfx runs with less address space than the file would take.
+TEST_F(MksfxPathsTest, EveryInputIsRefusedByItsSizeBeforeItIsRead) {
+  constexpr off_t kHuge = off_t{3} << 30;
+  const std::string out = out_.Path("OUT").string();
+  struct Case {
+    std::string name;  // of the huge file
+    std::vector<std::string> command;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"HUGE.BIN", {"picture", "check", "FILE"}, "a screen image has exactly 4000"},
+      {"HUGE.ANS", {"picture", "check", "FILE"}, "ANSI art has at most"},
+      {"HUGE.ANS", {"picture", "convert", "FILE", "-o", out}, "ANSI art has at most"},
+      {"HUGE.TOML", {"build", "FILE", "-o", out}, "a manifest has at most"},
+      {"HUGE.PSF",
+       {"preview", Installer(), "-o", out + ".png", "--font", "FILE"},
+       "a console font has at most"},
+      {"HUGE.KEYS",
+       {"record", Installer(), "-o", out, "--keys", "@FILE"},
+       "a key script has at most"},
+  };
+  for (const Case& c : cases) {
+    const std::string huge = bad_.Path(c.name).string();
+    int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kHuge), 0);
+    close(fd);
+    std::vector<std::string> argv = {MKSFX};
+    for (const std::string& a : c.command)
+      argv.push_back(a == "FILE" ? huge : a == "@FILE" ? "@" + huge : a);
+    SCOPED_TRACE(testing::PrintToString(argv));
+    ToolStart start;
+    start.addressSpace = size_t{1} << 30;
+    ToolRun run = RunToolWith(argv, start);
+    EXPECT_EQ(run.exitCode, kFailure);
+    EXPECT_THAT(run.standardError, HasSubstr(huge + " has " + std::to_string(kHuge) + " bytes; "));
+    EXPECT_THAT(run.standardError, HasSubstr(c.reason));
+    EXPECT_EQ(out_.List(), std::vector<std::string>{}) << "nothing is written";
   }
 }
 

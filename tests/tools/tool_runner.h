@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/pipe_reading.h"
@@ -68,11 +70,18 @@ struct ToolRun {
   std::string standardError;
 };
 
-// Runs argv[0] (a path) with standard input from /dev/null and waits for it; as nobody
-// when asked (by root, for a test of what an ordinary user may not read). started, when
-// given, is told the process's id as it starts, before its output is read.
-inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = false,
-                       const std::function<void(pid_t)>& started = nullptr) {
+// How a tool is started, beyond its arguments.
+struct ToolStart {
+  bool asNobody = false;  // as nobody (by root, for a test of what an ordinary user may not read)
+  // Told the process's id as it starts, before its output is read.
+  std::function<void(pid_t)> started;
+  std::vector<int> closedStreams;  // standard streams it starts with closed
+  size_t addressSpace = 0;         // its address space limit in bytes; 0: none
+  std::vector<std::pair<std::string, std::string>> environment;  // variables set for it
+};
+
+// Runs argv[0] (a path) with standard input from /dev/null and waits for it.
+inline ToolRun RunToolWith(const std::vector<std::string>& argv, const ToolStart& start) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) {
     ADD_FAILURE() << "no pipes";
@@ -93,7 +102,13 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = fal
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
-    if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    if (start.asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    for (const auto& [name, value] : start.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (start.addressSpace > 0) {
+      const rlimit limit{start.addressSpace, start.addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    for (int fd : start.closedStreams) close(fd);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -102,13 +117,24 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = fal
   }
   close(out[1]);
   close(err[1]);
-  if (started) started(pid);
+  if (start.started) start.started(pid);
   ToolRun run{-1, "", ""};
   ReadBothPipes(out[0], err[0], run.standardOutput, run.standardError);
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   return run;
+}
+
+// Runs argv[0] (a path) with standard input from /dev/null and waits for it; as nobody
+// when asked (by root, for a test of what an ordinary user may not read). started, when
+// given, is told the process's id as it starts, before its output is read.
+inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = false,
+                       const std::function<void(pid_t)>& started = nullptr) {
+  ToolStart start;
+  start.asNobody = asNobody;
+  start.started = started;
+  return RunToolWith(argv, start);
 }
 
 inline ToolRun RunToolAsNobody(const std::vector<std::string>& argv) {

@@ -1,9 +1,7 @@
 // `mksfx record INSTALLER -o FILE.gif [--keys SCRIPT] [--dest TEXT] [--cast FILE.cast]`.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "tools/commands/commands.h"
@@ -21,6 +19,9 @@
 
 namespace {
 
+// Far above any script of keys a recording could use: a larger file is refused unread.
+constexpr uint64_t kLargestKeyScriptBytes = 1u << 20;
+
 // C:\ and the releaser's name where that is a directory name the installer can make.
 std::string DefaultDestination(const BlockContents& block) {
   std::string name;
@@ -33,13 +34,11 @@ std::string DefaultDestination(const BlockContents& block) {
 // --keys is the script itself, or @FILE for a file holding it.
 Result<std::string> ScriptText(const std::string& keys) {
   if (keys.empty() || keys[0] != '@') return keys;
-  if (auto usable = CheckInputFile(keys.substr(1), EmptyFile::kAccepted); !usable.ok())
-    return Fail("the key script " + usable.error());
-  std::ifstream in(keys.substr(1), std::ios::binary);
-  if (!in) return Fail("cannot read the key script " + keys.substr(1));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  auto text = ReadInputFile(
+      keys.substr(1),
+      InputRules().Accepting(EmptyFile::kAccepted).AtMost(kLargestKeyScriptBytes, "a key script"));
+  if (!text.ok()) return Fail("the key script " + text.error());
+  return std::string(text.value().begin(), text.value().end());
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // A file read with pread, so that no position is shared between readers.
 #include "tools/installers/byte_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,15 +25,10 @@ Status FileSource::ReadAt(uint64_t at, std::span<uint8_t> into) const {
 }
 
 Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {
-  if (auto usable = CheckInputFile(path); !usable.ok()) return usable.failure();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail("cannot open " + path + ": " + std::strerror(errno));
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return Fail(path + " is not a regular file");
-  }
-  return std::unique_ptr<FileSource>(new FileSource(fd, static_cast<uint64_t>(info.st_size), path));
+  auto file = OpenInputFile(path);
+  if (!file.ok()) return file.failure();
+  const uint64_t size = file.value().Size();
+  return std::unique_ptr<FileSource>(new FileSource(file.value().Release(), size, path));
 }
 
 Status MemorySource::ReadAt(uint64_t at, std::span<uint8_t> into) const {

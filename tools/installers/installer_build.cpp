@@ -100,11 +100,9 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind),
                      kStoredEntry};
     if (m.kind != kDirectoryEntry) {
-      if (auto usable = CheckInputFile(m.source.string(), EmptyFile::kAccepted); !usable.ok())
-        return Fail(where + ": " + usable.error());
-      std::error_code error;
-      auto bytes = std::filesystem::file_size(m.source, error);
-      if (error) return Fail(where + ": cannot read " + m.source.string() + ": " + error.message());
+      auto source = OpenInputFile(m.source.string(), InputRules().Accepting(EmptyFile::kAccepted));
+      if (!source.ok()) return Fail(where + ": " + source.error());
+      const uint64_t bytes = source.value().Size();
       bool encoded = IsWordEncoded(entry.name);
       long long size = static_cast<long long>(bytes) * (encoded ? 2 : 1);
       if (size > kLargestSize)
@@ -212,41 +210,14 @@ class PackageWriter {
   uint32_t crc_ = kPackageCrcStart;
 };
 
-// The source opened for reading; beneath linkFree (when set), one component at a time
-// without following a link, so that a file or folder swapped for a link after the folder was
-// read is refused. -1 with errno.
-int OpenSource(const std::filesystem::path& source, const std::filesystem::path& linkFree) {
-  if (linkFree.empty()) return ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  const std::filesystem::path below = source.lexically_relative(linkFree);
-  if (below.empty() || *below.begin() == "..") {
-    errno = EXDEV;  // not beneath the folder: never the case for a folder's own files
-    return -1;
-  }
-  int at = ::open(linkFree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  for (auto part = below.begin(); at >= 0 && part != below.end(); ++part) {
-    const bool last = std::next(part) == below.end();
-    const int flags = (last ? O_RDONLY : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC;
-    const int next = ::openat(at, part->c_str(), flags);
-    const int error = errno;
-    ::close(at);
-    errno = error;
-    at = next;
-  }
-  return at;
-}
-
 Status AppendPiece(const PackagePiece& piece, const std::filesystem::path& linkFree,
                    PackageWriter& writer) {
-  const int fd = OpenSource(piece.source, linkFree);
-  if (fd < 0)
-    return Fail("cannot open " + ShownHostText(piece.source.string()) +
-                (errno == ELOOP || errno == ENOTDIR
-                     ? ": it or a folder above it is a symbolic link now"
-                     : ": " + std::string(std::strerror(errno))));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
+  // Opened without waiting: a source that became a pipe or a device since the plan is
+  // refused, not waited on.
+  auto source = OpenInputFile(piece.source.string(),
+                              InputRules().Accepting(EmptyFile::kAccepted).Beneath(linkFree));
+  if (!source.ok()) return source.failure();
+  const int fd = source.value().Descriptor();
   std::vector<char> buffer(1 << 16);
   std::vector<uint8_t> encoded;
   long long copied = 0;

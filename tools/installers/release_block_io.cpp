@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "tools/common/byte_fields.h"
@@ -151,13 +150,5 @@ void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockCon
 }
 
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  if (auto usable = CheckInputFile(path); !usable.ok()) return usable.failure();
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return Fail("cannot open " + path + ": " + std::strerror(errno));
-  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in || in.peek() != std::char_traits<char>::eof())
-    return Fail("cannot read " + path + " (it changed while it was read)");
-  return bytes;
+  return ReadInputFile(path);
 }

@@ -2,13 +2,17 @@
 // DOS platform's own name rule, and on the host the creation mode and the kernel's formats.
 #include "tools/installers/viewer_program.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/charset/host_text.h"
 #include "platform/posix/creation_mode.h"
 #include "platform/process.h"
+#include "tools/common/input_file.h"
 
 namespace {
 
@@ -51,13 +55,14 @@ Status CheckViewerProgram(StubKind kind, const std::string& name, uint64_t size,
 Status CheckViewerFile(StubKind kind, const std::string& name,
                        const std::filesystem::path& source) {
   std::array<uint8_t, 4> first{};
-  std::ifstream in(source, std::ios::binary);
-  in.read(reinterpret_cast<char*>(first.data()), first.size());
-  const auto got = static_cast<size_t>(in.gcount());
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(source, error);
-  return CheckViewerProgram(kind, name, error ? got : size,
-                            std::span<const uint8_t>(first.data(), got));
+  auto file = OpenInputFile(source.string(), InputRules().Accepting(EmptyFile::kAccepted));
+  if (!file.ok()) return Fail(name + ": " + file.error());
+  ssize_t got;
+  do got = ::pread(file.value().Descriptor(), first.data(), first.size(), 0);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) return Fail(name + ": cannot read " + source.string() + ": " + std::strerror(errno));
+  return CheckViewerProgram(kind, name, file.value().Size(),
+                            std::span<const uint8_t>(first.data(), static_cast<size_t>(got)));
 }
 
 StubKind KindOfStubFile(const std::filesystem::path& stub) {

@@ -4,6 +4,9 @@
 #include <toml++/toml.h>
 
 #include <set>
+#include <string_view>
+
+#include "tools/common/input_file.h"
 
 const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relative to its folder:
 
@@ -35,6 +38,9 @@ Texts are UTF-8 and must have code page 437 characters; the release lines must f
 the installer's 32-cell log rows.)";
 
 namespace {
+
+// Far above a manifest of the largest table: a larger file is refused unread.
+constexpr uint64_t kLargestManifestBytes = 16u << 20;
 
 std::string At(const toml::node& node) {
   return " (line " + std::to_string(node.source().begin.line) + ")";
@@ -90,9 +96,14 @@ Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
 }  // namespace
 
 Result<Manifest> ReadManifest(const std::filesystem::path& file) {
+  auto text =
+      ReadInputFile(file.string(), InputRules().AtMost(kLargestManifestBytes, "a manifest"));
+  if (!text.ok()) return text.failure();
+  const std::string_view bytes(reinterpret_cast<const char*>(text.value().data()),
+                               text.value().size());
   toml::table root;
   try {
-    root = toml::parse_file(file.string());
+    root = toml::parse(bytes, file.string());
   } catch (const toml::parse_error& error) {
     return Fail(std::string(error.description()) + " (line " +
                 std::to_string(error.source().begin.line) + ")");

@@ -3,7 +3,16 @@
 
 #include <cstring>
 
-#include "tools/installers/release_block_io.h"
+#include "tools/common/input_file.h"
+
+namespace {
+
+// Far above any ANSI art an 80 x 25 screen can show: a larger file is refused unread.
+constexpr uint64_t kLargestArtBytes = 16u << 20;
+// A screen image with the end-of-file mark and the largest SAUCE record with comments.
+constexpr uint64_t kLargestImageFileBytes = kTextBufferBytes + 1 + 5 + 255 * 64 + 128;
+
+}  // namespace
 
 bool IsAnsiArtPath(const std::string& path) {
   if (path.size() < 4) return false;
@@ -14,9 +23,17 @@ bool IsAnsiArtPath(const std::string& path) {
 }
 
 Result<ConvertedArt> ReadPictureFile(const std::string& path) {
-  auto bytes = ReadWholeFile(path);
+  const bool art = IsAnsiArtPath(path);
+  auto file =
+      OpenInputFile(path, art ? InputRules().AtMost(kLargestArtBytes, "ANSI art") : InputRules());
+  if (!file.ok()) return file.failure();
+  if (!art && file.value().Size() > kLargestImageFileBytes)
+    return Fail(path + " has " + std::to_string(file.value().Size()) +
+                " bytes; a screen image has exactly " + std::to_string(kTextBufferBytes) +
+                " (ANSI art is read from a file ending in .ANS)");
+  auto bytes = ReadOpenedFile(file.value(), path);
   if (!bytes.ok()) return bytes.failure();
-  if (IsAnsiArtPath(path)) return ConvertAnsiArt(bytes.value());
+  if (art) return ConvertAnsiArt(bytes.value());
   std::span<const uint8_t> image = WithoutSauce(bytes.value());
   // Art tools put the end-of-file mark between the image and its SAUCE record.
   if (image.size() == kTextBufferBytes + 1 && image.back() == 0x1A)

@@ -33,9 +33,12 @@ struct RawFont {
 
 // gzip and plain files alike: gzread passes an uncompressed file through.
 Result<std::vector<uint8_t>> ReadMaybeCompressed(const std::string& path) {
-  if (auto usable = CheckInputFile(path); !usable.ok()) return Fail("font: " + usable.error());
-  gzFile file = gzopen(path.c_str(), "rb");
+  // The file as stored is bounded too: gzread would pass a huge plain file through.
+  auto opened = OpenInputFile(path, InputRules().AtMost(kLargestFontBytes, "a console font"));
+  if (!opened.ok()) return Fail("font: " + opened.error());
+  gzFile file = gzdopen(opened.value().Descriptor(), "rb");
   if (file == nullptr) return Fail("cannot open the font " + path);
+  opened.value().Release();  // gzclose closes it
   std::vector<uint8_t> bytes;
   uint8_t buffer[16384];
   int n = 0;
