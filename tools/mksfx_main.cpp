@@ -5,6 +5,7 @@
 
 #include "tools/commands/command_line.h"
 #include "tools/commands/commands.h"
+#include "tools/common/standard_streams.h"
 #include "tools/manifests/manifest.h"
 
 namespace {
@@ -36,5 +37,6 @@ void BuildCommandLine(CLI::App& app, int& exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenClosedStandardStreams()) return 1;
   return RunCommandLine(BuildCommandLine, argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,34 @@ TEST_F(MksfxPathsTest, EveryInputIsRefusedByItsSizeBeforeItIsRead) {
     EXPECT_THAT(run.standardError, HasSubstr(huge + " has " + std::to_string(kHuge) + " bytes; "));
     EXPECT_THAT(run.standardError, HasSubstr(c.reason));
     EXPECT_EQ(out_.List(), std::vector<std::string>{}) << "nothing is written";
+  }
+}
+
+// Started with standard streams closed, the commands that run the installer's code still do
+// their work: nothing they open takes a stream's number, so no report or screen goes astray.
+TEST_F(MksfxPathsTest, ClosedStandardStreamsChangeNothing) {
+  const std::vector<std::vector<int>> closings = {{1}, {0, 1}, {2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : closings) {
+    const std::string out = out_.Path("OUT").string();
+    const struct {
+      std::vector<std::string> command;
+      std::string written;  // relative to out_
+    } cases[] = {
+        {{"extract", Installer(), "-C", out}, "OUT/VIEW.EXE"},
+        {{"record", Installer(), "-o", out + ".gif"}, "OUT.gif"},
+        {{"preview", Installer(), "--state", "done", "-o", out + ".png"}, "OUT.png"},
+    };
+    for (const auto& c : cases) {
+      std::vector<std::string> argv = {MKSFX};
+      argv.insert(argv.end(), c.command.begin(), c.command.end());
+      SCOPED_TRACE(testing::PrintToString(closed) + " closed: " + testing::PrintToString(argv));
+      ToolStart start;
+      start.closedStreams = closed;
+      ToolRun run = RunToolWith(argv, start);
+      EXPECT_EQ(run.exitCode, 0) << run.standardError;
+      EXPECT_TRUE(out_.Exists(c.written));
+    }
+    std::filesystem::remove_all(out_.Path("OUT"));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "tests/tools/tool_runner.h"
 #include "tools/pictures/psf_font.h"
 #include "tools/pictures/screen_render.h"
+#include "tools/record/web_page.h"
 
 namespace {
 
@@ -402,6 +403,50 @@ TEST(MksfxRecordTest, TheWebPagePlaysTheCastToItsEnd) {
   EXPECT_EQ(rows[9].substr(41, 10), "user input");
 }
 #endif
+
+// A picture that holds the start of an HTML comment and a script tag: in the page, the cast's
+// element holds no "<" at all, so nothing in it can end the element or hide its end, and the
+// player still reads the very cast that --cast writes.
+TEST(MksfxRecordTest, WhatThePictureHoldsCannotBreakOutOfThePagesScript) {
+  if (!WebPlayerBundled()) GTEST_SKIP() << "this mksfx carries no web player";
+  TempFolder folder;
+  std::string picture = TempFolder::ReadFileBytes(DEFAULT_PICTURE);
+  const std::string text = "<!--<script></script>";
+  for (size_t i = 0; i < text.size(); ++i) picture[2 * (80 * 21 + 2 + i)] = text[i];
+  folder.Write("PICTURE.BIN", picture);
+  folder.Write("REL/VIEW.EXE", "#!/bin/sh\n");
+  ToolRun build = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "--picture",
+                           folder.Path("PICTURE.BIN").string(), "--accept-any-picture", "-o",
+                           folder.Path("INSTALL").string()});
+  ASSERT_EQ(build.exitCode, 0) << build.standardError;
+  ToolRun run =
+      RunTool({MKSFX, "record", folder.Path("INSTALL").string(), "-o",
+               folder.Path("RUN.GIF").string(), "--cast", folder.Path("RUN.CAST").string(),
+               "--html", folder.Path("RUN.HTML").string(), "--keys", "1s Break"});
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  const std::string cast = folder.Read("RUN.CAST");
+  ASSERT_NE(cast.find("<!--<script>"), std::string::npos) << "the cast shows the picture's text";
+
+  const std::string page = folder.Read("RUN.HTML");
+  const std::string opening = "<script type=\"application/json\" id=\"cast\">";
+  const size_t start = page.find(opening);
+  ASSERT_NE(start, std::string::npos);
+  const size_t from = start + opening.size();
+  const size_t end = page.find("</script>", from);
+  ASSERT_NE(end, std::string::npos);
+  const std::string element = page.substr(from, end - from);
+  EXPECT_EQ(element.find('<'), std::string::npos);
+  std::istringstream embedded(element), written(cast);
+  std::string line, writtenLine;
+  size_t lines = 0;
+  while (std::getline(written, writtenLine)) {
+    ASSERT_TRUE(std::getline(embedded, line)) << "the page's cast ends early";
+    EXPECT_EQ(nlohmann::json::parse(line), nlohmann::json::parse(writtenLine)) << "line " << lines;
+    ++lines;
+  }
+  EXPECT_FALSE(std::getline(embedded, line)) << "the page's cast goes on";
+  EXPECT_GT(lines, 1u);
+}
 
 TEST(MksfxRecordTest, RefusesWithAClearMessageAndLeavesNoFile) {
   TempFolder folder;

@@ -1,5 +1,6 @@
-// The cast stands in a JSON script element that the page hands to the player; "</" is
-// written "<\/" there (the same string in JSON), so no text of the cast can end the element.
+// The cast stands in a JSON script element that the page hands to the player; every "<" is
+// written "\u003c" there (the same string in JSON), so no text of the cast can end the
+// element or open a comment in it that hides its end.
 #include "tools/record/web_page.h"
 
 #if SFX_WEB_PLAYER
@@ -33,10 +34,13 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string InScriptElement(const std::string& cast) {
+  // Every "<" of a cast stands inside a JSON string: the structure has none.
   std::string text;
-  for (size_t i = 0; i < cast.size(); ++i) {
-    text += cast[i];
-    if (cast[i] == '<' && i + 1 < cast.size() && cast[i + 1] == '/') text += '\\';
+  for (char c : cast) {
+    if (c == '<')
+      text += "\\u003c";
+    else
+      text += c;
   }
   return text;
 }
