@@ -10,10 +10,21 @@ set(SFX_DOS_CODE_FLAGS -m16 -march=i386 -Os -fno-pic -fno-pie -mregparm=3 -mrtd
 # (with more entries the bar step's whole part is 0 and the bar fills only at the end). The
 # package's CRC takes one 1 KB table instead of the host's eight, for the segment's sake.
 set(SFX_DOS_TABLE_CAPACITY 25)
+# The LZMA decoder's limits on DOS. Its probabilities live in the segment, beside code, data
+# and stack: 2 literal context bits (lc + lp) take 9,836 bytes, 3 would take 15,980. The
+# window is memory beyond the segment, asked from DOS for the run and given back before the
+# viewer starts: at most 256 KiB, which a DOS-sized release rarely outgrows and a 640 KB
+# machine has free beside the installer's own 64 KB. Input and output go in 512-byte pieces.
+set(SFX_DOS_LZMA_LITERAL_BITS_CAPACITY 2)
+set(SFX_DOS_LZMA_WINDOW_CAPACITY 262144)
+set(SFX_DOS_LZMA_BUFFER_BYTES 512)
 set(SFX_DOS_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -ffreestanding -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-stack-protector -ffunction-sections -fdata-sections
-    -DRELEASE_TABLE_CAPACITY=${SFX_DOS_TABLE_CAPACITY} -DPACKAGE_CRC_SLICES=1)
+    -DRELEASE_TABLE_CAPACITY=${SFX_DOS_TABLE_CAPACITY} -DPACKAGE_CRC_SLICES=1
+    -DLZMA_LITERAL_BITS_CAPACITY=${SFX_DOS_LZMA_LITERAL_BITS_CAPACITY}
+    -DDECODER_WINDOW_CAPACITY=${SFX_DOS_LZMA_WINDOW_CAPACITY}u -DDECODER_WINDOW_FAR=1
+    -DLZMA_BUFFER_BYTES=${SFX_DOS_LZMA_BUFFER_BYTES})
 set(SFX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 set(SFX_DOS_LINK_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -nostdlib -static -no-pie -Wl,-m,elf_i386
     -Wl,-T,${SFX_DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none

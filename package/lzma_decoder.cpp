@@ -4,6 +4,14 @@
 
 #include "platform/decoder_window.h"
 
+// The bit decoder is inlined wherever it is used for speed, unless the build asks for small
+// code (the DOS stub), which calls one copy of it.
+#if defined(__OPTIMIZE_SIZE__)
+#define LZMA_HOT inline
+#else
+#define LZMA_HOT [[gnu::always_inline]] inline
+#endif
+
 namespace {
 
 constexpr uint32_t kRangeTop = 1u << 24;  // below this the range takes in another byte
@@ -50,7 +58,7 @@ struct RangeDecoder {
 
   void Refill();
 
-  [[gnu::always_inline]] inline void Normalize() {
+  LZMA_HOT void Normalize() {
     if (range < kRangeTop) {
       if (__builtin_expect(next == end, 0)) Refill();
       range <<= 8;
@@ -58,7 +66,7 @@ struct RangeDecoder {
     }
   }
 
-  [[gnu::always_inline]] inline unsigned Bit(uint16_t& probability) {
+  LZMA_HOT unsigned Bit(uint16_t& probability) {
     Normalize();
     uint32_t p = probability;
     uint32_t bound = (range >> kProbabilityBits) * p;
@@ -74,14 +82,14 @@ struct RangeDecoder {
   }
 
   // A bit tree of `bits` levels, most significant bit first.
-  [[gnu::always_inline]] inline unsigned Tree(uint16_t* probabilities, unsigned bits) {
+  LZMA_HOT unsigned Tree(uint16_t* probabilities, unsigned bits) {
     unsigned m = 1;
     for (unsigned i = 0; i < bits; ++i) m = (m << 1) | Bit(probabilities[m]);
     return m - (1u << bits);
   }
 
   // A bit tree read least significant bit first.
-  [[gnu::always_inline]] inline unsigned ReverseTree(uint16_t* probabilities, unsigned bits) {
+  LZMA_HOT unsigned ReverseTree(uint16_t* probabilities, unsigned bits) {
     unsigned m = 1, value = 0;
     for (unsigned i = 0; i < bits; ++i) {
       unsigned bit = Bit(probabilities[m]);
@@ -105,7 +113,7 @@ struct RangeDecoder {
   }
 
   // A match length less kMatchLengthMin: 0..271.
-  [[gnu::always_inline]] inline unsigned Length(uint16_t* coder, unsigned positionState) {
+  LZMA_HOT unsigned Length(uint16_t* coder, unsigned positionState) {
     if (Bit(coder[0]) == 0) return Tree(coder + kLengthLow + positionState * 8, 3);
     if (Bit(coder[kLengthChoice2]) == 0) return 8 + Tree(coder + kLengthMid + positionState * 8, 3);
     return 16 + Tree(coder + kLengthHigh, 8);

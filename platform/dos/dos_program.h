@@ -14,6 +14,10 @@ inline uint16_t ProgramSegment() {
   return segment;
 }
 
+// Gives DOS back the memory beyond the program's segment (DOS hands a program all it has at
+// load), so that a child or a block asked for gets it; the DOS code, or 0.
+uint16_t ShrinkToSegment();
+
 // Ctrl-Break (INT 1Bh, INT 23h) and critical errors (INT 24h).
 void InstallInterruptHandlers();
 void RemoveInterruptHandlers();

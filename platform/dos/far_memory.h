@@ -1,5 +1,6 @@
 // Reads and stores outside the program's segment: the PSP, the environment block, the
-// interrupt vectors and the colour text memory. FS and ES are loaded only for the access.
+// interrupt vectors, the colour text memory and the decoder's window. FS, DS and ES are
+// loaded only for the access.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,13 @@ inline uint32_t FarLong(uint16_t segment, uint16_t offset) {
                : "=r"(value)
                : "r"(segment), "b"(static_cast<uint32_t>(offset)));
   return value;
+}
+
+inline void FarStoreByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%w2)"
+               :
+               : "r"(segment), "q"(value), "b"(static_cast<uint32_t>(offset))
+               : "memory");
 }
 
 // One store, so an interrupt never sees half of it (interrupt vectors).
@@ -59,4 +67,16 @@ inline void CopyToFar(uint16_t segment, uint16_t offset, const void* from, uint1
                : "+S"(source), "+D"(target), "+c"(n)
                : "r"(segment)
                : "memory");
+}
+
+// Byte by byte, upwards: a source that overlaps the target from below repeats itself.
+inline void CopyFarToFar(uint16_t targetSegment, uint16_t targetOffset, uint16_t sourceSegment,
+                         uint16_t sourceOffset, uint16_t count) {
+  uint32_t source = sourceOffset, target = targetOffset, n = count;
+  asm volatile(
+      "pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%es\n\tmovw %w4, %%ds\n\trep movsb\n\t"
+      "popw %%es\n\tpopw %%ds"
+      : "+S"(source), "+D"(target), "+c"(n)
+      : "r"(targetSegment), "r"(sourceSegment)
+      : "memory");
 }

@@ -9,8 +9,6 @@
 #include "platform/io_check.h"
 #include "platform/process.h"
 
-extern "C" char __stack_top[];  // the end of the program's segment, from the linker script
-
 namespace {
 
 constexpr uint8_t kLongestCommandLine = 126;
@@ -28,17 +26,6 @@ struct ExecParameters {
   uint16_t secondFcbSegment;
 };
 #pragma pack(pop)
-
-// Gives DOS back the memory beyond the program's segment; the DOS code, or 0.
-uint16_t ShrinkToSegment() {
-  uint16_t segmentParagraphs =
-      static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__stack_top) + 15) / 16);
-  Registers r{};
-  r.ax = 0x4A00;
-  r.bx = static_cast<uint16_t>(ProgramSegment() - ProgramSegmentPrefix + segmentParagraphs);
-  r.es = ProgramSegmentPrefix;
-  return DosCallSucceeded(r) ? 0 : r.ax;
-}
 
 }  // namespace
 

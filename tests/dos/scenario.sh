@@ -55,6 +55,18 @@ case $name in
     [[ ! -s $drive/OUT.TXT ]] || fail "Ctrl-Break wrote a report: $(cat "$drive/OUT.TXT")"
     ;;
 
+  lzma_check)
+    # The decoder with its window in memory from DOS, on streams that liblzma wrote.
+    cp "$programs/LZCHECK.EXE" "$drive/"
+    "$LZMA_STREAMS" "$drive"
+    dosbox_run "$drive" $limit "LZCHECK.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
+    [[ -f $drive/CHECKS.TXT ]] || fail "LZCHECK wrote no results"
+    if grep -v '^ok ' "$drive/CHECKS.TXT" | grep -vE '^(end|ticks)' >&2; then fail "checks failed"; fi
+    grep -q '^end' "$drive/CHECKS.TXT" || fail "the checks did not run to their end"
+    grep '^ticks' "$drive/CHECKS.TXT" | tr -d '\r' | sed 's/^/300,000 bytes decoded in BIOS /'
+    expect_exit_code 0
+    ;;
+
   bare_stub)
     # Nothing appended: the first message, then exit code 0 and nothing on standard output.
     cp "$(dirname "$mksfx")/SFXSTUB.EXE" "$drive/"
