@@ -4,6 +4,7 @@
 #include "platform/dos/dos_call.h"
 #include "platform/files.h"
 #include "platform/files/backend.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -15,19 +16,12 @@ bool claimed[kSlots];
 constexpr uint16_t kFirstFileHandle = 5;
 constexpr uint16_t kHandleTableSize = 20;
 
-bool Same(TextView a, TextView b) {
-  if (a.length != b.length) return false;
-  for (uint8_t i = 0; i < a.length; ++i)
-    if (a.chars[i] != b.chars[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 void ClaimScratchFile(TextView name) {
   const Text path = ExpandPath(name);
   for (uint8_t i = 0; i < kSlots; ++i)
-    if (claimed[i] && Same(paths[i], path)) return;
+    if (claimed[i] && Equal(paths[i], path)) return;
   for (uint8_t i = 0; i < kSlots; ++i) {
     if (claimed[i]) continue;
     paths[i] = path;
@@ -39,7 +33,7 @@ void ClaimScratchFile(TextView name) {
 void ReleaseScratchFile(TextView name) {
   const Text path = ExpandPath(name);
   for (uint8_t i = 0; i < kSlots; ++i)
-    if (claimed[i] && Same(paths[i], path)) claimed[i] = false;
+    if (claimed[i] && Equal(paths[i], path)) claimed[i] = false;
 }
 
 void EraseScratchFiles() {
