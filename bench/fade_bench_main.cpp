@@ -18,7 +18,7 @@
 
 #include "platform/console.h"
 #include "platform/host/host_console.h"
-#include "platform/pc/retrace.h"
+#include "platform/pc/display.h"
 #include "screen/palette_fader.h"
 #include "screen/wait_any_key.h"
 #include "tests/support/pty_terminal.h"

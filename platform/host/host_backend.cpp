@@ -15,8 +15,8 @@
 #include "platform/host/host_tty.h"
 #include "platform/host/key_decoder.h"
 #include "platform/host/screen_presenter.h"
+#include "platform/pc/display.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/retrace.h"
 #include "platform/posix/file_buffers.h"
 #include "platform/process.h"
 

@@ -7,8 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/host/host_tty.h"
-#include "platform/pc/text_screen.h"
-#include "platform/pc/vga_dac.h"
+#include "platform/pc/display.h"
 
 // A cell as the terminal shows it.
 struct ShownCell {

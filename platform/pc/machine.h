@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/pc/display.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/text_screen.h"
 #include "platform/pc/vga_dac.h"
 
 struct PcMachine {

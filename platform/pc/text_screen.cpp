@@ -1,5 +1,5 @@
 // Power-on state of the emulated colour text adapter.
-#include "platform/pc/text_screen.h"
+#include "platform/pc/display.h"
 
 void ResetTextScreen(TextScreen& screen) {
   for (unsigned i = 0; i < kTextBufferBytes; i += 2) {

@@ -2,8 +2,8 @@
 // port whose bit 3 follows the backend's clock through the 70 Hz frame.
 #include "platform/vga_ports.h"
 
+#include "platform/pc/display.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/retrace.h"
 
 namespace {
 

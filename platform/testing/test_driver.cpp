@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/io_check.h"
+#include "platform/pc/display.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/retrace.h"
 #include "platform/process.h"
 #include "platform/testing/test_driver_state.h"
 #include "platform/testing/test_machine.h"

@@ -45,6 +45,30 @@ void VirtualResetClock() {
   clockNs = 0;
 }
 
+void VirtualPowerOn() {
+  ResetPc(ThePc);
+}
+
+const TextScreen& VirtualScreen() {
+  return ThePc.screen;
+}
+
+const VgaDac& VirtualDac() {
+  return ThePc.dac;
+}
+
+bool VirtualKeyPending() {
+  return KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted;
+}
+
+bool VirtualTypeKey(uint8_t ascii, uint8_t scan) {
+  return PushKey(ThePc.keyboard, ascii, scan);
+}
+
+void VirtualPressBreak() {
+  ThePc.keyboard.breakNoted = true;
+}
+
 uint64_t BackendNowNs() {
   return clockNs;
 }

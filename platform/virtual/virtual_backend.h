@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pc/display.h"
+
 // Told whenever the virtual clock moves on, the program polls, idles, waits for a key, writes
 // the screen or names a file on drive C:, and before it ends or hands the screen to another
 // program. Without one, no key ever comes: only code that waits for none runs so.
@@ -37,3 +39,14 @@ void VirtualSetOwnExecutablePath(const std::string& dosPath);
 uint64_t VirtualClockNs();
 void VirtualMoveClockTo(uint64_t ns);
 void VirtualResetClock();
+
+// The emulated PC the program runs on, as the driver meets it: powered on before a run, its
+// screen and palette read between the program's steps, keys typed on its keyboard.
+void VirtualPowerOn();
+const TextScreen& VirtualScreen();
+const VgaDac& VirtualDac();
+// A key, or a Ctrl-Break, that the program has not taken yet.
+bool VirtualKeyPending();
+// False, and nothing typed, when the type-ahead buffer is full.
+bool VirtualTypeKey(uint8_t ascii, uint8_t scan);
+void VirtualPressBreak();

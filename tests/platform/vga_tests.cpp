@@ -2,8 +2,8 @@
 // colour mapping, and the retrace timing of the input status port.
 #include <gtest/gtest.h>
 
+#include "platform/pc/display.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/retrace.h"
 #include "platform/testing/test_machine.h"
 #include "platform/vga_ports.h"
 #include "platform/virtual/virtual_backend.h"

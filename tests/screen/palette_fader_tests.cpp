@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/pc/display.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/retrace.h"
 #include "platform/process.h"
 #include "platform/testing/test_machine.h"
 #include "platform/virtual/virtual_backend.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/pc/display.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/text_screen.h"
 
 // The characters of columns first..last of row.
 inline std::string ScreenChars(uint8_t row, uint8_t first, uint8_t last) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/retrace.h"
+#include "platform/pc/display.h"
 #include "tools/record/frame_timing.h"
 #include "tools/record/key_script.h"
 

@@ -14,7 +14,6 @@
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "package/package_crc.h"
-#include "platform/pc/machine.h"
 #include "tools/engine/child_process.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +52,7 @@ const ReleaseBlock& WithZeroPackage(const ReleaseBlock& release) {
   if (chdir((fs::path(root) / startFolder).c_str()) != 0) _exit(113);
   VirtualSetDriveRoot(root);
   VirtualSetOwnExecutablePath(std::string("C:\\") + kInstallerName);
-  ResetPc(ThePc);
+  VirtualPowerOn();
   VirtualSetDriver(startDriver(recordFd));
   RunStartup(release);
   RunInstallerSequence(release);
@@ -81,9 +80,8 @@ Status PlaceProgram(const ReleaseBlock& release, const std::string& path, const 
 }  // namespace
 
 void KeyWaitDriver::Polled() {
-  if (KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted ||
-      ThePc.dac.generation != dacGeneration_) {
-    dacGeneration_ = ThePc.dac.generation;
+  if (VirtualKeyPending() || VirtualDac().generation != dacGeneration_) {
+    dacGeneration_ = VirtualDac().generation;
     polls_ = 0;
     return;
   }
@@ -99,7 +97,7 @@ void KeyWaitDriver::IdledUntil(uint64_t) {
 }
 
 void KeyWaitDriver::WaitingForKey() {
-  if (KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted) return;
+  if (VirtualKeyPending()) return;
   if (polls_ == 0) waitingSinceNs_ = VirtualClockNs();
   polls_ = 0;
   KeyDue(waitingSinceNs_);

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/key_codes.h"
-#include "platform/pc/machine.h"
-#include "platform/pc/vga_dac.h"
+#include "platform/pc/display.h"
+#include "platform/virtual/virtual_backend.h"
 #include "screen/screen_layout.h"
 #include "tools/common/write_all.h"
 #include "tools/engine/child_process.h"
@@ -29,9 +29,9 @@ class Previewer final : public KeyWaitDriver {
   void IdledUntil(uint64_t toNs) override {
     KeyWaitDriver::IdledUntil(toNs);
     if (state_ != PreviewState::kPicture) return;
-    const uint8_t* grey = ThePc.dac.rgb[DacEntryOfTextColour(7)];
+    const uint8_t* grey = VirtualDac().rgb[DacEntryOfTextColour(7)];
     if (grey[0] == 0 && grey[1] == 0 && grey[2] == 0) fadedOut_ = true;
-    if (fadedOut_) fading_ = ThePc.screen;
+    if (fadedOut_) fading_ = VirtualScreen();
   }
 
   void ScreenWritten() override {
@@ -39,27 +39,27 @@ class Previewer final : public KeyWaitDriver {
     // The picture has faded in when the prompt's first text is written.
     if (state_ == PreviewState::kPicture && fadedOut_) Send(fading_);
     // The last slot of the log, written to its end.
-    if (state_ == PreviewState::kProgress && ThePc.screen.cursorRow == kLogLastRow &&
-        ThePc.screen.cursorColumn == kLogColumn + kLogWidth && ++logDraws_ == logDrawsWanted_)
-      Send(ThePc.screen);
+    if (state_ == PreviewState::kProgress && VirtualScreen().cursorRow == kLogLastRow &&
+        VirtualScreen().cursorColumn == kLogColumn + kLogWidth && ++logDraws_ == logDrawsWanted_)
+      Send(VirtualScreen());
   }
 
  private:
   void KeyDue(uint64_t) override {
     const size_t typed = destination_.size();
     if (next_ < typed) {
-      PushKey(ThePc.keyboard, static_cast<uint8_t>(destination_[next_++]), 0);
+      VirtualTypeKey(static_cast<uint8_t>(destination_[next_++]), 0);
       return;
     }
     const size_t waits = next_ - typed;  // 0 at the prompt, 1 at the information, 2 at the end
     // A visible cursor after the prompt's Enter is the prompt again: the destination was refused.
-    if (waits > 2 || (waits > 0 && !CursorHidden(ThePc.screen))) _exit(kRefusedExit);
+    if (waits > 2 || (waits > 0 && !CursorHidden(VirtualScreen()))) _exit(kRefusedExit);
     if ((state_ == PreviewState::kPrompt && waits == 0) ||
         (state_ == PreviewState::kInfo && waits == 1) ||
         (state_ == PreviewState::kDone && waits == 2))
-      Send(ThePc.screen);
+      Send(VirtualScreen());
     ++next_;
-    PushKey(ThePc.keyboard, kKeyEnter, kScanEnter);
+    VirtualTypeKey(kKeyEnter, kScanEnter);
   }
 
   [[noreturn]] void Send(const TextScreen& screen) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/pc/text_screen.h"
+#include "platform/pc/display.h"
 #include "release/release_block.h"
 #include "tools/common/result.h"
 

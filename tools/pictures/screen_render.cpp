@@ -2,7 +2,7 @@
 // model the installer's terminal presenter draws from.
 #include "tools/pictures/screen_render.h"
 
-#include "platform/pc/vga_dac.h"
+#include "platform/pc/display.h"
 
 Rgb8 TextColourRgb(uint8_t colour) {
   static const VgaDac dac = [] {

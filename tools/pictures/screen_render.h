@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/pc/text_screen.h"
+#include "platform/pc/display.h"
 #include "tools/pictures/png_file.h"
 #include "tools/pictures/psf_font.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/pc/retrace.h"
+#include "platform/pc/display.h"
 
 namespace {
 

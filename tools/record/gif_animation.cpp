@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pc/vga_dac.h"
+#include "platform/pc/display.h"
 #include "tools/pictures/screen_render.h"
 #include "tools/record/frame_timing.h"
 

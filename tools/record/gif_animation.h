@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/text_screen.h"
+#include "platform/pc/display.h"
 #include "tools/common/result.h"
 #include "tools/pictures/psf_font.h"
 #include "tools/record/screen_recording.h"

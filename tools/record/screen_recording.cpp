@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/pc/machine.h"
-#include "platform/pc/retrace.h"
+#include "platform/pc/display.h"
+#include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 #include "screen/status_marker.h"
 #include "tools/common/write_all.h"
@@ -34,19 +34,20 @@ void WriteAll(int fd, const void* data, size_t count) {
 
 ScreenSnapshot SnapshotOfPc() {
   ScreenSnapshot s;
-  std::memcpy(s.cells, ThePc.screen.cells, sizeof s.cells);
-  s.cursorColumn = ThePc.screen.cursorColumn;
-  s.cursorRow = ThePc.screen.cursorRow;
-  s.cursorStart = ThePc.screen.cursorStart;
-  s.cursorEnd = ThePc.screen.cursorEnd;
-  for (uint8_t c = 0; c < 16; ++c) std::memcpy(s.dac[c], ThePc.dac.rgb[DacEntryOfTextColour(c)], 3);
+  std::memcpy(s.cells, VirtualScreen().cells, sizeof s.cells);
+  s.cursorColumn = VirtualScreen().cursorColumn;
+  s.cursorRow = VirtualScreen().cursorRow;
+  s.cursorStart = VirtualScreen().cursorStart;
+  s.cursorEnd = VirtualScreen().cursorEnd;
+  for (uint8_t c = 0; c < 16; ++c)
+    std::memcpy(s.dac[c], VirtualDac().rgb[DacEntryOfTextColour(c)], 3);
   return s;
 }
 
 // The unpacking engine is at work while its marker blinks.
 bool UnpackingShown() {
   const uint8_t* cell =
-      CellAt(ThePc.screen, kUnpackingFilesMarker.column, kUnpackingFilesMarker.row);
+      CellAt(VirtualScreen(), kUnpackingFilesMarker.column, kUnpackingFilesMarker.row);
   return cell[0] == kStatusMarkerCharacter && cell[1] == kMarkerActiveAttribute;
 }
 
@@ -96,9 +97,9 @@ class Recorder final : public KeyWaitDriver {
     const ScriptKey& key = keys_[next_++];
     VirtualMoveClockTo(waitingSinceNs + key.delayNs);
     if (key.isBreak)
-      ThePc.keyboard.breakNoted = true;
+      VirtualPressBreak();
     else
-      PushKey(ThePc.keyboard, key.ascii, key.scan);
+      VirtualTypeKey(key.ascii, key.scan);
   }
 
   void Send(RecordType type, uint64_t number, const void* payload = nullptr, size_t size = 0) {

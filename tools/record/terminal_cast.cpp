@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/host/screen_presenter.h"
-#include "platform/pc/retrace.h"
+#include "platform/pc/display.h"
 #include "tools/record/gif_animation.h"
 
 namespace {
