@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,46 @@ class MksfxPathsTest : public MixedReleaseTest {
   TempFolder out_;
 };
 
+// Root reads any file, so the locked case runs mksfx as nobody, who may not reach a checkout
+// in a private folder (as /root is): nobody runs a copy of mksfx, its stubs and the default
+// picture, in a folder of its own.
+class NobodysTools {
+ public:
+  NobodysTools() {
+    namespace fs = std::filesystem;
+    chmod(folder_.Path().c_str(), 0755);
+    const fs::path bin = fs::path(MKSFX).parent_path();
+    for (const char* name : {"mksfx", "sfx-stub", "SFXSTUB.EXE"})
+      if (fs::exists(bin / name)) fs::copy_file(bin / name, folder_.Path(name));
+    fs::copy_file(DEFAULT_PICTURE, folder_.Path("default_picture.bin"));
+  }
+  // argv with the build's mksfx and default picture swapped for the copies.
+  std::vector<std::string> Swapped(std::vector<std::string> argv) const {
+    for (std::string& a : argv) {
+      if (a == MKSFX) a = folder_.Path("mksfx").string();
+      if (a == DEFAULT_PICTURE) a = folder_.Path("default_picture.bin").string();
+    }
+    return argv;
+  }
+  // Why nobody cannot run the copy either (its temporary folder is private too), or "".
+  std::string Unreachable() const {
+    ToolRun run = RunToolAsNobody({folder_.Path("mksfx").string(), "--version"});
+    if (run.exitCode == 0) return "";
+    return "nobody cannot run mksfx from " + folder_.Path().string() + " (exit code " +
+           std::to_string(run.exitCode) + "): its temporary folder is private";
+  }
+
+ private:
+  TempFolder folder_;
+};
+
 TEST_F(MksfxPathsTest, EveryCommandRefusesWhatIsNoReadableFile) {
+  std::optional<NobodysTools> nobodys;
+  if (geteuid() == 0) {
+    nobodys.emplace();
+    const std::string why = nobodys->Unreachable();
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
   struct Path {
     std::string path;
     std::string reason;
@@ -126,7 +166,7 @@ TEST_F(MksfxPathsTest, EveryCommandRefusesWhatIsNoReadableFile) {
       for (const std::string& a : command) argv.push_back(a == "FILE" ? p.path : a);
       SCOPED_TRACE(testing::PrintToString(argv));
       const bool locked = p.path.ends_with("LOCKED");
-      ToolRun run = locked && geteuid() == 0 ? RunToolAsNobody(argv) : RunTool(argv);
+      ToolRun run = locked && nobodys ? RunToolAsNobody(nobodys->Swapped(argv)) : RunTool(argv);
       EXPECT_EQ(run.exitCode, kFailure);
       EXPECT_THAT(run.standardError, StartsWith("mksfx " + command[0]));
       EXPECT_THAT(run.standardError, HasSubstr(p.reason));
