@@ -1,4 +1,4 @@
-// The handle calls of INT 21h (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h) beneath the shared file
+// The handle calls of INT 21h (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 4400h) beneath the shared file
 // services. A read or write larger than one call can take is split; DOS moves at most 64 KB
 // less one byte per call, and copies between files only through memory.
 #include "platform/dos/dos_call.h"
@@ -45,14 +45,30 @@ int32_t Seek(int32_t handle, SeekFrom from, int32_t offset, CallSite at) {
   return static_cast<int32_t>(static_cast<uint32_t>(r.dx) << 16 | r.ax);
 }
 
+// A name that a loaded driver took (EMMXXXX0, CONFIG$, a CD-ROM's) opens that driver, in
+// any directory and with any extension; the handle is a file's or it is given back unused
+// and the open is refused as access denied, before a byte is read or written.
+int32_t FileHandleOnly(int32_t handle, CallSite at) {
+  if (handle < 0) return handle;
+  constexpr uint16_t kCharacterDevice = 0x0080;  // in DX of IOCTL "get device information"
+  Registers r{};
+  r.ax = 0x4400;
+  r.bx = static_cast<uint16_t>(handle);
+  if (DosCallSucceeded(r) && (r.dx & kCharacterDevice) == 0) return handle;
+  r.ax = 0x3E00;  // closed unused, failure ignored; BX still holds the handle
+  DosCallSucceeded(r);
+  IoFailed(kAccessDenied, at);
+  return -1;
+}
+
 }  // namespace
 
 int32_t OpenHandle(TextView name, CallSite at) {
-  return NameCallChecked(0x3D00, name, kMaxFileNameLength, at);
+  return FileHandleOnly(NameCallChecked(0x3D00, name, kMaxFileNameLength, at), at);
 }
 
 int32_t CreateHandle(TextView name, CallSite at) {
-  return NameCallChecked(0x3C00, name, kMaxFileNameLength, at);
+  return FileHandleOnly(NameCallChecked(0x3C00, name, kMaxFileNameLength, at), at);
 }
 
 int32_t ReadHandle(int32_t handle, void* buffer, uint32_t count, CallSite at) {

@@ -1,13 +1,17 @@
-// Ending the program: the text memory gets what was stored through TextBuffer, the cursor
-// shape and the interrupt vectors are given back, and DOS ends the process with the code.
+// Ending the program, whatever the way (the end, a run-time error, Ctrl-Break): the text
+// memory gets what was stored through TextBuffer, the start directory, the cursor shape and
+// the interrupt vectors are given back, and DOS ends the process with the code.
 #include "platform/dos/cursor_shape.h"
 #include "platform/dos/dos_program.h"
 #include "platform/dos/interrupts.h"
+#include "platform/dos/start_directory.h"
 #include "platform/dos/text_memory.h"
 #include "platform/process.h"
 
 void EndProgram(uint8_t code) {
   SettleTextBuffer();
+  // While the critical-error handler is still there: a drive that fails now asks nobody.
+  ReturnToStartDirectory();
   ShowStartCursorShape();
   RemoveInterruptHandlers();
   Registers r{};

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/dos/dos_program.h"
+#include "platform/dos/start_directory.h"
 #include "platform/process.h"
 
 // The program's own main, by its symbol: C++ does not let a program name main itself.
@@ -40,6 +41,7 @@ asm(".section .text.dos_entry,\"ax\",@progbits\n"
 extern "C" [[noreturn]] __attribute__((regparm(1), used)) void DosStartup(uint16_t psp) {
   ProgramSegmentPrefix = psp;
   InstallInterruptHandlers();
+  KeepStartDirectory();
   for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
   EndProgram(static_cast<uint8_t>(ProgramMain()));
 }

@@ -24,11 +24,13 @@ expect_exit_code() {
   [[ $(exit_code) == "$1" ]] || fail "exit code $(exit_code), want $1"
 }
 
-# The test release built into an installer for DOS, in $drive/INSTALL.EXE.
+# The test release built into an installer for DOS, in $drive/INSTALL.EXE; an argument is
+# more of the manifest, appended to it.
 build_installer() {
   local release="$work/$name.release"
   rm -rf "$release"
   cp -r "$here/release" "$release"
+  if (($# > 0)); then printf '%s\n' "$1" >>"$release/release.toml"; fi
   cp "$programs/PROBE.EXE" "$release/probe.exe"
   # Every byte value, in an order that no run of equal bytes hides.
   perl -e 'print map { chr(($_ * 7 + int($_ / 256)) % 256) } 0 .. 19999' >"$release/data.bin"
@@ -36,9 +38,36 @@ build_installer() {
   cp "$programs/KEYS.EXE" "$drive/"
 }
 
+# The installer and KEYS run from C:\START by a batch file that then writes its own current
+# directory to C:\CWD.TXT (DOS keeps one for the shell and every program): it must be the
+# start folder however the run ended. The exit code and the report are moved up to $drive.
+run_from_start_folder() {
+  mkdir -p "$drive/START"
+  mv "$drive/INSTALL.EXE" "$drive/KEYS.EXE" "$drive/START/"
+  dosbox_run "$drive" $limit 'CD START' "KEYS.EXE $(dosbox_keys "$1")" "INSTALL.EXE > OUT.TXT" \
+    "$(dosbox_exit_code_lines)" 'CD > C:\CWD.TXT'
+  [[ -f $drive/CWD.TXT ]] || fail "the batch file did not go on after the installer"
+  [[ $(tr -d '\r\n' <"$drive/CWD.TXT") == 'C:\START' ]] ||
+    fail "the batch file went on in $(cat "$drive/CWD.TXT"), not in C:\START"
+  mv "$drive/START/EXITCODE.TXT" "$drive/START/OUT.TXT" "$drive/"
+}
+
+# The report "Runtime error CODE at package/unpack.cpp:LINE.", and the source line it names
+# must hold the word given: where the run stopped.
+expect_unpack_report() {
+  local code=$1 word=$2 report line
+  report=$(tr -d '\r' <"$drive/OUT.TXT")
+  [[ $report =~ ^"Runtime error $code at package/unpack.cpp:"([0-9]+)\.$ ]] ||
+    fail "report: $report"
+  line=$(sed -n "${BASH_REMATCH[1]}p" "$here/../../package/unpack.cpp")
+  [[ $line == *"$word"* ]] ||
+    fail "the run stopped at line ${BASH_REMATCH[1]} ($line), not at a $word"
+}
+
 case $name in
   platform_check)
-    # The platform layer's own checks, then Ctrl-Break in a second run.
+    # The platform layer's own checks, then Ctrl-Break in a second run, which ends in the
+    # directory it started in.
     cp "$programs/CHECK.EXE" "$programs/PROBE.EXE" "$programs/KEYS.EXE" "$drive/"
     dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys '{Right}a')" "CHECK.EXE > OUT.TXT" \
       "$(dosbox_exit_code_lines)"
@@ -49,7 +78,10 @@ case $name in
       "$drive/OUT.TXT" || fail "report: $(cat "$drive/OUT.TXT")"
     expect_exit_code 2
     rm -f "$drive/CHECKS.TXT" "$drive/EXITCODE.TXT"
-    dosbox_run "$drive" $limit "CHECK.EXE BREAK > OUT.TXT" "$(dosbox_exit_code_lines)"
+    dosbox_run "$drive" $limit "CHECK.EXE BREAK > OUT.TXT" "$(dosbox_exit_code_lines)" \
+      'CD > C:\CWD.TXT'
+    [[ $(tr -d '\r\n' <"$drive/CWD.TXT") == 'C:\' ]] ||
+      fail "after Ctrl-Break the batch file went on in $(cat "$drive/CWD.TXT")"
     expect_exit_code 255
     grep -q '^ok a break is only noted' "$drive/CHECKS.TXT" || fail "the break run did not start"
     [[ ! -s $drive/OUT.TXT ]] || fail "Ctrl-Break wrote a report: $(cat "$drive/OUT.TXT")"
@@ -226,6 +258,45 @@ TOML
     cmp "$drive/DEST/VIEW.BAT" "$release/view.com" || fail "VIEW.BAT was not installed"
     [[ ! -e $drive/RAN.TXT ]] || fail "the batch file ran"
     [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
+    ;;
+
+  device_entry)
+    # An entry named after a driver DOSBox has loaded (EMMXXXX0, its EMS driver), placed in a
+    # directory entry and given an extension: DOS opens the driver for that name anywhere.
+    # The run stops at the entry's create with access denied, before a byte goes to it.
+    build_installer $'[[entry]]\nname = "EMMXXXX0.TXT"\nsource = "readme.txt"'
+    run_from_start_folder 'C:\DEST{Enter}  '
+    expect_exit_code 5
+    expect_unpack_report 005 CreateByteStream
+    cmp "$drive/DEST/SUB/NOTES.TXT" "$work/$name.release/notes.txt" ||
+      fail "the entries before the driver's name were not installed"
+    [[ ! -e $drive/DEST/SUB/EMMXXXX0.TXT ]] || fail "a file EMMXXXX0.TXT was made"
+    [[ ! -e $drive/START/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
+    ;;
+
+  full_destination)
+    # The destination a small file system that DATA.BIN does not fit: the run stops with a
+    # short write while it unpacks, inside the destination. The mount is made in a mount
+    # namespace of this script's own, entered first.
+    if [[ -z ${SFX_OWN_MOUNTS:-} ]]; then
+      for flags in -m -rm; do
+        if unshare "$flags" true 2>/dev/null; then SFX_OWN_MOUNTS=1 exec unshare "$flags" "$0" "$@"; fi
+      done
+      echo "SKIP: no mount namespace of its own can be made here"
+      exit 77
+    fi
+    build_installer
+    mkdir "$drive/DEST"
+    if ! mount -t tmpfs -o size=12k tmpfs "$drive/DEST"; then
+      echo "SKIP: no small file system can be mounted here"
+      exit 77
+    fi
+    run_from_start_folder 'C:\DEST{Enter}  '
+    expect_exit_code 101
+    expect_unpack_report 101 CopyStreamBytes
+    cmp "$drive/DEST/README.TXT" "$work/$name.release/readme.txt" || fail "README.TXT differs"
+    [[ ! -e $drive/START/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
+    umount "$drive/DEST"
     ;;
 
   *)

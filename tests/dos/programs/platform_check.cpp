@@ -1,7 +1,7 @@
 // CHECK: the DOS platform layer against the behaviour the host backends have, run on DOS
 // itself. Each check writes "ok NAME" or "FAIL NAME: got ..., want ..." to CHECKS.TXT; the
 // run ends with a checked open of a missing file, so its report and exit code 2 follow.
-// "CHECK BREAK" instead notes a Ctrl-Break and ends at the next console write.
+// "CHECK BREAK" instead enters SUB, notes a Ctrl-Break and ends at the next console write.
 #include "platform/console.h"
 #include "platform/directories.h"
 #include "platform/dos/dos_program.h"
@@ -151,6 +151,21 @@ void CheckNames() {
            OpenRecordFile(f, Lit("NODIR\\NONE.BIN"), 1);
          }),
          3);
+}
+
+// A loaded driver's name (EMMXXXX0, DOSBox's EMS driver) opens the driver in any directory
+// and with any extension: refused as access denied, for reading and writing, and the handle
+// given back, or twenty refusals would run out of handles (4).
+void CheckDriverNames() {
+  RecordFile f;
+  uint16_t code = 0;
+  for (int i = 0; i < 20; ++i) code = Unchecked([&] { CreateRecordFile(f, Lit("EMMXXXX0"), 1); });
+  Number("creating a driver's name is 5, twenty times", code, 5);
+  Number("opening one with an extension is 5",
+         Unchecked([&] { OpenRecordFile(f, Lit("SUB\\EMMXXXX0.BIN"), 1); }), 5);
+  ByteStream s;
+  Number("a stream on one is 5", Unchecked([&] { CreateByteStream(s, Lit("C:\\EMMXXXX0")); }), 5);
+  Number("and stays closed", s.mode == StreamMode::kClosed, true);
 }
 
 void CheckDirectories() {
@@ -319,7 +334,8 @@ int main() {
   CreateByteStream(checks, Lit("CHECKS.TXT"));
   if (CommandLineIs("BREAK")) {
     ConsoleStart();
-    asm volatile("int $0x1B");  // what the BIOS does on Ctrl-Break
+    ChangeDirectory(Lit("SUB"));  // made by the first run; DOS gets C:\ back at the end
+    asm volatile("int $0x1B");    // what the BIOS does on Ctrl-Break
     Same("a break is only noted", Lit("noted"), "noted");
     CloseByteStream(checks);
     WriteText('x');  // acts on the break: exit code 255
@@ -329,6 +345,7 @@ int main() {
   CheckByteStreams();
   CheckNames();
   CheckDirectories();
+  CheckDriverNames();
   CheckProcesses();
   CheckDeviceErrors();
   CheckConsole();
