@@ -6,6 +6,8 @@
 
 #include "platform/charset/host_text.h"
 #include "platform/pc/machine.h"
+#include "platform/posix/host_calls.h"
+#include "platform/posix/presented_files.h"
 #include "platform/process.h"
 
 namespace {
@@ -25,6 +27,17 @@ void VirtualSetDriver(VirtualRunDriver* newDriver) {
 
 void VirtualSetDriveRoot(const std::string& hostDirectory) {
   driveRoot = hostDirectory;
+}
+
+bool VirtualConfineDrive(const std::string& hostDirectory) {
+  if (!HostConfineBeneath(hostDirectory.c_str())) return false;
+  driveRoot = hostDirectory;
+  return true;
+}
+
+void VirtualPresentFileRange(const std::string& hostDirectory, const std::string& name, int fd,
+                             int64_t offset) {
+  PresentFileRange(hostDirectory, name, fd, offset);
 }
 
 void VirtualSetOwnExecutablePath(const std::string& dosPath) {

@@ -31,6 +31,15 @@ void VirtualSetDriver(VirtualRunDriver* driver);
 // Drive C: is this host directory (absolute, no trailing "/"). Until it is set, drive C:
 // names a folder that does not exist, so no stray file operation reaches the host.
 void VirtualSetDriveRoot(const std::string& hostDirectory);
+// Drive C: as above, and every file operation from here on stays beneath that directory (a
+// canonical path), following no symbolic link at any depth: a link planted in it while the
+// program runs redirects nothing. False with errno when it cannot be opened.
+bool VirtualConfineDrive(const std::string& hostDirectory);
+// Opening name in hostDirectory (beneath drive C:) for reading opens the bytes of fd from
+// offset to its end, as a file that starts there: the builder's engine reads an installer's
+// package where it lies. Erasing or creating the name ends that; one name at a time.
+void VirtualPresentFileRange(const std::string& hostDirectory, const std::string& name, int fd,
+                             int64_t offset);
 // What OwnExecutablePath returns: a DOS path on drive C:.
 void VirtualSetOwnExecutablePath(const std::string& dosPath);
 

@@ -21,8 +21,6 @@
 #include "package/unpack.h"
 #include "platform/charset/host_text.h"
 #include "platform/console.h"
-#include "platform/posix/host_calls.h"
-#include "platform/posix/presented_files.h"
 #include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
 #include "tools/common/cp437.h"
@@ -76,10 +74,9 @@ struct PipeObserver final : UnpackObserver {
                             int installerFd, int eventFd) {
   if (chdir((root + "/" + scratchName).c_str()) != 0) _exit(113);
   // Every file operation from here on stays beneath the folder whatever links appear in it.
-  if (!HostConfineBeneath(root.c_str())) _exit(114);
-  VirtualSetDriveRoot(root);
-  PresentFileRange(root + "/" + scratchName, kTempPackageName, installerFd,
-                   engineBlock.stubImageSize);
+  if (!VirtualConfineDrive(root)) _exit(114);
+  VirtualPresentFileRange(root + "/" + scratchName, kTempPackageName, installerFd,
+                          engineBlock.stubImageSize);
   ConsoleStart();
   // The package is read where it lies, never separated: the check of its CRC is verify's,
   // which extract runs first (unless told not to).
