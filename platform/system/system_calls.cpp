@@ -5,8 +5,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+namespace {
+
+// The file no write may reach, once one is kept.
+bool keeping = false;
+dev_t keptDevice = 0;
+ino_t keptInode = 0;
+
+bool IsKept(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && info.st_dev == keptDevice && info.st_ino == keptInode;
+}
+
+}  // namespace
+
+bool SystemKeepUnwritten(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  keeping = true;
+  keptDevice = info.st_dev;
+  keptInode = info.st_ino;
+  return true;
+}
+
 int SystemOpenAt(int directory, const char* path, int flags, mode_t mode) {
-  return openat(directory, path, flags, mode);
+  if (!keeping || (flags & O_ACCMODE) == O_RDONLY) return openat(directory, path, flags, mode);
+  // Opened untruncated first, so that a kept file is seen before it loses a byte.
+  const int fd = openat(directory, path, flags & ~O_TRUNC, mode);
+  if (fd < 0) return fd;
+  if (IsKept(fd)) {
+    close(fd);
+    errno = ETXTBSY;
+    return -1;
+  }
+  if ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 ssize_t SystemRead(int fd, void* buffer, size_t size) {

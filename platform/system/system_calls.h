@@ -13,3 +13,9 @@ ssize_t SystemWrite(int fd, const void* buffer, size_t size);
 ssize_t SystemCopyRange(int from, int to, size_t size);
 int SystemClose(int fd);
 int SystemMakeDirectoryAt(int directory, const char* path, mode_t mode);
+
+// From now on an open for writing that reaches the file open as fd, by whatever name, fails
+// with ETXTBSY (as writing a running program does) before anything is truncated: the
+// builder's extract keeps the installer it reads from the engine it runs. One file at a
+// time; false with errno when fd is no open file.
+bool SystemKeepUnwritten(int fd);

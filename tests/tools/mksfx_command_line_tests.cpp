@@ -288,6 +288,57 @@ TEST_F(MksfxPathsTest, OutputsThatNameAFolderAreRefused) {
   EXPECT_TRUE(S_ISFIFO(about.st_mode)) << "the pipe is still a pipe";
 }
 
+// No command writes over one of its inputs, whatever link leads there: each refuses before
+// it writes anything and leaves the input as it was (build is tested on its own).
+TEST_F(MksfxPathsTest, NoCommandReplacesItsInput) {
+  out_.Write("ART.ANS", "\x1b[1;31mART");
+  out_.Write("PICTURE.BIN", TempFolder::ReadFileBytes(DEFAULT_PICTURE));
+  out_.Write("INSTALL.EXE", TempFolder::ReadFileBytes(Installer()));
+  out_.Write("KEYS", "1s Break");
+  std::filesystem::create_symlink(out_.Path("INSTALL.EXE"), out_.Path("LINK.EXE"));
+  std::filesystem::create_hard_link(out_.Path("INSTALL.EXE"), out_.Path("HARD.EXE"));
+  const std::string installer = out_.Path("INSTALL.EXE").string();
+  const std::string other = out_.Path("OTHER").string();
+  struct Case {
+    std::vector<std::string> command;
+    std::string input;  // in out_, as it must stay
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"preview", installer, "-o", installer}, "INSTALL.EXE", "-o " + installer + " is the input"},
+      {{"preview", installer, "-o", out_.Path("LINK.EXE").string()}, "INSTALL.EXE", "is the input"},
+      {{"preview", out_.Path("PICTURE.BIN").string(), "-o", out_.Path("PICTURE.BIN").string()},
+       "PICTURE.BIN",
+       "is the input"},
+      {{"record", installer, "-o", installer}, "INSTALL.EXE", "is the installer"},
+      {{"record", installer, "-o", out_.Path("HARD.EXE").string()},
+       "INSTALL.EXE",
+       "is the installer"},
+      {{"record", installer, "-o", other, "--cast", installer},
+       "INSTALL.EXE",
+       "--cast " + installer + " is the installer"},
+      {{"record", installer, "-o", other, "--keys", "@" + out_.Path("KEYS").string(), "--cast",
+        out_.Path("KEYS").string()},
+       "KEYS",
+       "is the key script"},
+      {{"picture", "convert", out_.Path("ART.ANS").string(), "-o", out_.Path("ART.ANS").string()},
+       "ART.ANS",
+       "is the ANSI art"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {MKSFX};
+    argv.insert(argv.end(), c.command.begin(), c.command.end());
+    SCOPED_TRACE(testing::PrintToString(argv));
+    const std::string before = out_.Read(c.input);
+    ToolRun run = RunTool(argv);
+    EXPECT_EQ(run.exitCode, kFailure);
+    EXPECT_THAT(run.standardError, HasSubstr(c.message));
+    EXPECT_THAT(run.standardError, HasSubstr("so nothing was written"));
+    EXPECT_TRUE(out_.Read(c.input) == before) << c.input << " changed";
+    EXPECT_FALSE(out_.Exists("OTHER"));
+  }
+}
+
 TEST(MksfxNames, ANameThatIsNoDosNameIsShownWhole) {
   TempFolder folder;
   folder.Write("rel/café.txt", "x");

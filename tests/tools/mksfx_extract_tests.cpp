@@ -323,4 +323,81 @@ TEST(MksfxExtractRaceTest, AnInstallerReplacedDuringTheCheckIsNotTheOneUnpacked)
   EXPECT_TRUE(work.Read("OUT/BIG.BIN") == big) << "the replacement was unpacked";
 }
 
+// The installer lies in DIR under a name the release writes, in another case: extract
+// refuses before it writes anything, and the installer stays whole.
+TEST(MksfxExtractIntoItsInputTest, AnInstallerUnderANameTheReleaseWritesIsRefused) {
+  const struct {
+    const char* entry;
+    const char* installer;  // its name in DIR
+  } cases[] = {{"SETUP.EXE", "setup.exe"}, {"SETUP.EX_", "Setup.exc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TempFolder release, work;
+    WriteRelease(release, {FileItem(c.entry, SampleBytes(5000, 8)), FileItem("VIEW.EXE", "#!v")});
+    ASSERT_EQ(BuildRelease(release).exitCode, 0);
+    const std::string bytes = release.Read("INSTALL.EXE");
+    work.Write(c.installer, bytes);
+
+    ToolRun run =
+        RunTool({MKSFX, "extract", work.Path(c.installer).string(), "-C", work.Path().string()});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr(std::string(c.installer) + " is the installer"));
+    EXPECT_THAT(run.standardError, HasSubstr("so nothing was written"));
+    EXPECT_EQ(work.List(), std::vector<std::string>{c.installer});
+    EXPECT_TRUE(work.Read(c.installer) == bytes) << "the installer changed";
+  }
+}
+
+// The installer moved into DIR under the name of a later entry while the engine writes an
+// earlier one: the engine's open of that entry is refused before it truncates a byte. Both
+// processes are stopped for the move, so no scheduling decides it.
+TEST(MksfxExtractIntoItsInputTest, AnInstallerMovedUnderAnEntrysNameIsNotWritten) {
+  TempFolder release, work;
+  WriteRelease(release, {FileItem("BIG.BIN", SampleBytes(48 << 20, 9)),
+                         FileItem("SETUP.EXE", "setup bytes"), FileItem("VIEW.EXE", "#!v")});
+  ASSERT_EQ(BuildRelease(release).exitCode, 0);
+  const std::string bytes = release.Read("INSTALL.EXE");
+  fs::create_directories(work.Path("OUT"));
+  const std::string big = work.Path("OUT/BIG.BIN").string();
+  // The engine's process: mksfx's child, once it has BIG.BIN open.
+  auto writingBig = [&](pid_t pid) -> pid_t {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    pid_t child = 0;
+    if (!(children >> child)) return 0;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+      std::error_code unread;
+      if (fs::read_symlink(fd.path(), unread) == big) return child;
+    }
+    return 0;
+  };
+  std::atomic<bool> moved = false, stop = false;
+  std::thread watcher;
+  auto started = [&](pid_t pid) {
+    watcher = std::thread([&, pid] {
+      pid_t child = 0;
+      while (!stop && (child = writingBig(pid)) == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (stop || kill(child, SIGSTOP) != 0) return;
+      std::error_code error;
+      fs::rename(release.Path("INSTALL.EXE"), work.Path("OUT/setup.exe"), error);
+      moved = !error;
+      kill(child, SIGCONT);
+    });
+  };
+  ToolRun run = RunTool(
+      {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()},
+      false, started);
+  stop = true;
+  watcher.join();
+
+  ASSERT_TRUE(moved) << "mksfx ended before its engine was seen writing BIG.BIN";
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.standardError, HasSubstr("the installer's engine stopped with"));
+  EXPECT_THAT(run.standardError, HasSubstr("(access denied)"));
+  EXPECT_TRUE(work.Read("OUT/setup.exe") == bytes) << "the installer changed";
+}
+
 }  // namespace

@@ -1,12 +1,13 @@
 // `mksfx picture check FILE` and `mksfx picture convert IN.ANS -o OUT.BIN`.
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "tools/commands/commands.h"
+#include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
+#include "tools/common/output_file.h"
 #include "tools/pictures/picture_check.h"
 #include "tools/pictures/picture_file.h"
 
@@ -66,7 +67,11 @@ void AddConvert(CLI::App& picture, int& exitCode) {
   convert->add_option("-o,--output", options->output, "the screen image to write (.BIN)")
       ->required();
   convert->callback([options, &exitCode] {
-    if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok()) {
+    CommandInputs inputs("the screen image");
+    inputs.Add("the ANSI art", options->input);
+    Status writable = CheckOutputFile(options->output, "-o");
+    if (writable.ok()) writable = inputs.RefuseOutput("-o", options->output);
+    if (!writable.ok()) {
       std::fprintf(stderr, "mksfx picture convert: %s\n", ShownMessage(writable.error()).c_str());
       exitCode = 1;
       return;
@@ -80,13 +85,10 @@ void AddConvert(CLI::App& picture, int& exitCode) {
     for (const std::string& note : picture.value().notes)
       std::fprintf(stderr, "mksfx picture convert: %s: %s\n", ShownMessage(options->input).c_str(),
                    ShownMessage(note).c_str());
-    std::ofstream out(options->output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(picture.value().image.data()),
-              static_cast<std::streamsize>(picture.value().image.size()));
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "mksfx picture convert: cannot write %s\n",
-                   ShownMessage(options->output).c_str());
+    const std::string_view bytes(reinterpret_cast<const char*>(picture.value().image.data()),
+                                 picture.value().image.size());
+    if (auto written = WriteWholeFiles({{"-o", options->output, bytes}}, inputs); !written.ok()) {
+      std::fprintf(stderr, "mksfx picture convert: %s\n", ShownMessage(written.error()).c_str());
       exitCode = 1;
       return;
     }

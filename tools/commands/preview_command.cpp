@@ -1,21 +1,23 @@
 // `mksfx preview INPUT -o OUT.png [--state ...]`.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "screen/screen_layout.h"
 #include "tools/commands/commands.h"
+#include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
+#include "tools/common/output_file.h"
 #include "tools/engine/engine_release.h"
 #include "tools/engine/preview_screen.h"
 #include "tools/installers/installer_file.h"
 #include "tools/installers/program_folder.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/pictures/picture_file.h"
+#include "tools/pictures/png_file.h"
 #include "tools/pictures/psf_font.h"
 #include "tools/pictures/screen_render.h"
 
@@ -64,14 +66,6 @@ Status LoadRelease(const std::string& input, const std::string& stub) {
   if (auto copied = CopyReleaseBlock(stubFile.value(), previewBlock); !copied.ok()) return copied;
   for (size_t i = 0; i < picture.value().image.size(); ++i)
     previewBlock.screenImage[i] = picture.value().image[i];
-  return Ok();
-}
-
-Status WriteScreenImage(const std::string& path, const TextScreen& screen) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(screen.cells), sizeof screen.cells);
-  out.close();
-  if (!out) return Fail("cannot write " + path);
   return Ok();
 }
 
@@ -124,7 +118,13 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
                       "installed with mksfx)");
   preview->callback([options, states, &exitCode] {
     exitCode = 1;
-    if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok()) {
+    CommandInputs inputs("the preview");
+    inputs.Add("the input", options->input);
+    if (!options->stub.empty()) inputs.Add("the stub", options->stub);
+    if (!EndsWithBin(options->output)) inputs.Add("the font", options->font);
+    Status writable = CheckOutputFile(options->output, "-o");
+    if (writable.ok()) writable = inputs.RefuseOutput("-o", options->output);
+    if (!writable.ok()) {
       std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(writable.error()).c_str());
       return;
     }
@@ -150,17 +150,24 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
       std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(screen.error()).c_str());
       return;
     }
-    Status written = Ok();
-    if (EndsWithBin(options->output)) {
-      written = WriteScreenImage(options->output, screen.value());
-    } else {
+    std::vector<uint8_t> bytes(
+        reinterpret_cast<const uint8_t*>(screen.value().cells),
+        reinterpret_cast<const uint8_t*>(screen.value().cells) + sizeof screen.value().cells);
+    if (!EndsWithBin(options->output)) {
       auto font = ReadCodePageFont(options->font);
       if (!font.ok()) {
         std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(font.error()).c_str());
         return;
       }
-      written = WritePng(options->output, RenderTextScreen(screen.value(), font.value()));
+      auto png = PngBytes(RenderTextScreen(screen.value(), font.value()));
+      if (!png.ok()) {
+        std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(png.error()).c_str());
+        return;
+      }
+      bytes = std::move(png.value());
     }
+    const std::string_view pictureBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Status written = WriteWholeFiles({{"-o", options->output, pictureBytes}}, inputs);
     if (!written.ok()) {
       std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(written.error()).c_str());
       return;

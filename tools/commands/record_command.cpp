@@ -3,16 +3,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tools/commands/commands.h"
+#include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
+#include "tools/common/output_file.h"
 #include "tools/installers/installer_file.h"
 #include "tools/manifests/dos_name.h"
 #include "tools/pictures/psf_font.h"
 #include "tools/record/gif_animation.h"
 #include "tools/record/key_script.h"
-#include "tools/record/output_file.h"
 #include "tools/record/screen_recording.h"
 #include "tools/record/terminal_cast.h"
 #include "tools/record/web_page.h"
@@ -90,14 +92,19 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     };
     if (!options->html.empty() && !WebPlayerBundled())
       return fail("--html: this mksfx was built without the web player (npm was not found)");
-    if (auto writable = CheckOutputFile(options->output, "-o"); !writable.ok())
-      return fail(writable.error());
-    if (!options->cast.empty())
-      if (auto writable = CheckOutputFile(options->cast, "--cast"); !writable.ok())
+    CommandInputs inputs("the recording");
+    inputs.Add("the installer", options->installer);
+    inputs.Add("the font", options->font);
+    if (options->keys.starts_with("@")) inputs.Add("the key script", options->keys.substr(1));
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"-o", &options->output}, {"--cast", &options->cast}, {"--html", &options->html}};
+    for (const auto& [option, path] : outputs) {
+      if (path->empty()) continue;
+      if (auto writable = CheckOutputFile(*path, option); !writable.ok())
         return fail(writable.error());
-    if (!options->html.empty())
-      if (auto writable = CheckOutputFile(options->html, "--html"); !writable.ok())
-        return fail(writable.error());
+      if (auto distinct = inputs.RefuseOutput(option, *path); !distinct.ok())
+        return fail(distinct.error());
+    }
     auto installer = ReadInstallerFile(options->installer);
     if (!installer.ok()) return fail(installer.error());
     auto script = ScriptText(options->keys);
@@ -118,17 +125,17 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     if (!gif.ok()) return fail(gif.error());
     const std::string_view bytes(reinterpret_cast<const char*>(gif.value().data()),
                                  gif.value().size());
-    std::vector<OutputFile> outputs = {{options->output, bytes}};
+    std::vector<OutputFile> files = {{"-o", options->output, bytes}};
     const bool castWanted = !options->cast.empty() || !options->html.empty();
     const std::string cast = castWanted ? CastOfRecording(recording.value()) : "";
-    if (!options->cast.empty()) outputs.push_back({options->cast, cast});
+    if (!options->cast.empty()) files.push_back({"--cast", options->cast, cast});
     const std::string page =
         options->html.empty()
             ? ""
             : WebPageOfCast(cast, std::filesystem::path(options->installer).filename().string() +
                                       " - mksfx record");
-    if (!options->html.empty()) outputs.push_back({options->html, page});
-    if (auto written = WriteWholeFiles(outputs); !written.ok()) return fail(written.error());
+    if (!options->html.empty()) files.push_back({"--html", options->html, page});
+    if (auto written = WriteWholeFiles(files, inputs); !written.ok()) return fail(written.error());
     std::printf("%s: %.2f s, %zu bytes\n", ShownMessage(options->output).c_str(),
                 static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
     if (!options->cast.empty())

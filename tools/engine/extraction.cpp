@@ -21,8 +21,10 @@
 #include "package/unpack.h"
 #include "platform/charset/host_text.h"
 #include "platform/console.h"
+#include "platform/system/system_calls.h"
 #include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
+#include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/write_all.h"
 #include "tools/engine/child_process.h"
@@ -75,6 +77,8 @@ struct PipeObserver final : UnpackObserver {
   if (chdir((root + "/" + scratchName).c_str()) != 0) _exit(113);
   // Every file operation from here on stays beneath the folder whatever links appear in it.
   if (!VirtualConfineDrive(root)) _exit(114);
+  // Names are matched without case: an entry's name may lead to the installer itself.
+  if (!SystemKeepUnwritten(installerFd)) _exit(115);
   VirtualPresentFileRange(root + "/" + scratchName, kTempPackageName, installerFd,
                           engineBlock.stubImageSize);
   ConsoleStart();
@@ -113,12 +117,13 @@ Result<std::map<std::string, std::set<std::string>>> NamesWritten(const BlockCon
   return names;
 }
 
-// A symbolic link under a name that the engine writes could lead it out of the folder, and
-// a file with a second hard link would change under its other name too.
-Status RefuseLinks(const fs::path& root,
-                   const std::map<std::string, std::set<std::string>>& names) {
-  auto scan = [](const fs::path& folder, const std::set<std::string>& written,
-                 std::map<std::string, fs::path>* folders) -> Status {
+// A symbolic link under a name that the engine writes could lead it out of the folder, a
+// file with a second hard link would change under its other name too, and the installer
+// itself (names match without case) would be destroyed while it is read.
+Status RefuseLinks(const fs::path& root, const std::map<std::string, std::set<std::string>>& names,
+                   const CommandInputs& inputs) {
+  auto scan = [&inputs](const fs::path& folder, const std::set<std::string>& written,
+                        std::map<std::string, fs::path>* folders) -> Status {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
       const std::string upper = UpperCase(entry.path().filename().string());
@@ -127,6 +132,10 @@ Status RefuseLinks(const fs::path& root,
         return Fail(ShownHostText(entry.path().string()) +
                     " is a symbolic link, and the release writes " + upper +
                     "; extract never follows links out of the folder");
+      if (const CommandInput* input = inputs.Find(entry.path().string()))
+        return Fail(ShownHostText(entry.path().string()) + " is " + input->what + " (" +
+                    ShownHostText(input->path) + "), and the release writes " + upper +
+                    "; extract never writes over its input, so nothing was written");
       std::error_code noCount;
       if (entry.is_regular_file() && entry.hard_link_count(noCount) > 1)
         return Fail(ShownHostText(entry.path().string()) +
@@ -224,7 +233,9 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer, const 
   if (error) return Fail("cannot make " + directory + ": " + error.message());
   const fs::path root = fs::canonical(directory, error);
   if (error) return Fail("cannot find " + directory + ": " + error.message());
-  if (auto status = RefuseLinks(root, names.value()); !status.ok()) return status.failure();
+  CommandInputs inputs;
+  inputs.AddOpened("the installer", file.Path(), file.Descriptor());
+  if (auto status = RefuseLinks(root, names.value(), inputs); !status.ok()) return status.failure();
 
   std::string scratch = (root / kScratchPattern).string();
   if (mkdtemp(scratch.data()) == nullptr)

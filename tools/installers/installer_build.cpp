@@ -17,6 +17,7 @@
 #include "platform/charset/host_text.h"
 #include "release/release_table_check.h"
 #include "screen/screen_layout.h"
+#include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
 #include "tools/common/write_all.h"
@@ -248,7 +249,7 @@ Status AppendPiece(const PackagePiece& piece, const std::filesystem::path& linkF
 }
 
 Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const BlockPlace& place,
-                   Plan& plan) {
+                   Plan& plan, const CommandInputs& inputs) {
   std::filesystem::path folder = request.output.parent_path();
   if (folder.empty()) folder = ".";
   std::string temporary =
@@ -290,6 +291,11 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
     ::unlink(temporary.c_str());
     return Fail(std::string("cannot finish the output: ") + std::strerror(errno));
   }
+  // The output's name may lead to an input by now.
+  if (auto distinct = inputs.RefuseOutput("-o", request.output.string()); !distinct.ok()) {
+    ::unlink(temporary.c_str());
+    return distinct;
+  }
   if (std::rename(temporary.c_str(), request.output.c_str()) != 0) {
     int error = errno;
     ::unlink(temporary.c_str());
@@ -298,27 +304,18 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   return Ok();
 }
 
-// The output must not be one of the files the build reads: the rename at the end would put
-// the installer in its place. Same file by device and inode, whatever links lead there.
-Status RefuseOutputAmongInputs(const Manifest& m, const BuildRequest& request) {
-  struct stat output;
-  if (::stat(request.output.c_str(), &output) != 0) return Ok();  // nothing there yet
-  std::vector<std::pair<std::string, std::filesystem::path>> inputs = {{"the stub", request.stub}};
-  if (!request.manifest.empty()) inputs.push_back({"the manifest", request.manifest});
-  if (m.picture) inputs.push_back({"the picture", *m.picture});
+// The files the build reads: the output must be none of them, or the rename at the end would
+// put the installer in its place.
+CommandInputs BuildInputs(const Manifest& m, const BuildRequest& request) {
+  CommandInputs inputs("the installer");
+  inputs.Add("the stub", request.stub.string());
+  if (!request.manifest.empty()) inputs.Add("the manifest", request.manifest.string());
+  if (m.picture) inputs.Add("the picture", m.picture->string());
   for (size_t i = 0; i < m.entries.size(); ++i)
     if (m.entries[i].kind != kDirectoryEntry)
-      inputs.push_back(
-          {"the source of " + EntryLabel(i + 1, m.entries[i].name), m.entries[i].source});
-  for (const auto& [what, path] : inputs) {
-    struct stat input;
-    if (::stat(path.c_str(), &input) == 0 && input.st_dev == output.st_dev &&
-        input.st_ino == output.st_ino)
-      return Fail("-o " + ShownHostText(request.output.string()) + " is " + what + " (" +
-                  ShownHostText(path.string()) +
-                  "); the installer would replace it, so nothing was written");
-  }
-  return Ok();
+      inputs.Add("the source of " + EntryLabel(i + 1, m.entries[i].name),
+                 m.entries[i].source.string());
+  return inputs;
 }
 
 }  // namespace
@@ -335,7 +332,9 @@ Status BuildInstaller(const BuildRequest& request) {
 
 Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
                                   const BuildRequest& request) {
-  if (auto distinct = RefuseOutputAmongInputs(m, request); !distinct.ok()) return distinct;
+  const CommandInputs inputs = BuildInputs(m, request);
+  if (auto distinct = inputs.RefuseOutput("-o", request.output.string()); !distinct.ok())
+    return distinct;
   // The stub is read as the installers made from it will be: its image, its block where the
   // stub reads it.
   auto stub = ReadInstallerFile(request.stub.string());
@@ -354,5 +353,5 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
-  return WriteOutput(request, std::move(stub.value().stubImage), place, plan);
+  return WriteOutput(request, std::move(stub.value().stubImage), place, plan, inputs);
 }

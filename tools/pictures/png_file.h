@@ -1,9 +1,8 @@
-// Writing an RGB picture as a PNG file (libpng), with no time stamp, so that the same
+// An RGB picture as the bytes of a PNG file (libpng), with no time stamp, so that the same
 // pixels give the same file.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "tools/common/result.h"
@@ -14,4 +13,4 @@ struct RgbImage {
   std::vector<uint8_t> pixels;  // rows top first, three bytes a pixel
 };
 
-Status WritePng(const std::string& path, const RgbImage& image);
+Result<std::vector<uint8_t>> PngBytes(const RgbImage& image);

@@ -6,11 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/command_inputs.h"
 #include "tools/common/result.h"
 
 struct OutputFile {
+  std::string option;  // that names it, for messages ("-o")
   std::string path;
   std::string_view bytes;
 };
 
-Status WriteWholeFiles(const std::vector<OutputFile>& files);
+// None is written when one of them is among inputs, checked before and again just before
+// each is renamed into place.
+Status WriteWholeFiles(const std::vector<OutputFile>& files, const CommandInputs& inputs);

@@ -1,5 +1,5 @@
 // The temporary files are made with mkstemp's 0600; the finished files get the usual mode.
-#include "tools/record/output_file.h"
+#include "tools/common/output_file.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -36,7 +36,10 @@ Status WriteTemporary(const OutputFile& file, std::string& temporary) {
 
 }  // namespace
 
-Status WriteWholeFiles(const std::vector<OutputFile>& files) {
+Status WriteWholeFiles(const std::vector<OutputFile>& files, const CommandInputs& inputs) {
+  for (const OutputFile& file : files)
+    if (auto distinct = inputs.RefuseOutput(file.option, file.path); !distinct.ok())
+      return distinct;
   std::vector<std::string> temporaries(files.size());
   auto abandon = [&](Failure failure) {
     for (const std::string& temporary : temporaries)
@@ -46,6 +49,10 @@ Status WriteWholeFiles(const std::vector<OutputFile>& files) {
   for (size_t i = 0; i < files.size(); ++i)
     if (auto written = WriteTemporary(files[i], temporaries[i]); !written.ok())
       return abandon(written.failure());
+  // A name may lead to an input by now: the rename would put the output in its place.
+  for (const OutputFile& file : files)
+    if (auto distinct = inputs.RefuseOutput(file.option, file.path); !distinct.ok())
+      return abandon(distinct.failure());
   for (size_t i = 0; i < files.size(); ++i) {
     if (std::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0)
       return abandon(Fail("cannot write " + files[i].path + ": " + std::strerror(errno)));

@@ -1,0 +1,41 @@
+// Inputs by identity: stat follows every link, so a symbolic or hard link to an input is the
+// input.
+#include "tools/common/command_inputs.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+void CommandInputs::Add(const std::string& what, const std::string& path) {
+  struct stat about;
+  if (::stat(path.c_str(), &about) == 0)
+    inputs_.push_back({about.st_dev, about.st_ino, what, path});
+}
+
+void CommandInputs::AddOpened(const std::string& what, const std::string& path, int fd) {
+  struct stat about;
+  if (::fstat(fd, &about) == 0) inputs_.push_back({about.st_dev, about.st_ino, what, path});
+}
+
+const CommandInput* CommandInputs::Find(dev_t device, ino_t inode) const {
+  for (const CommandInput& input : inputs_)
+    if (input.device == device && input.inode == inode) return &input;
+  return nullptr;
+}
+
+const CommandInput* CommandInputs::Find(const std::string& path) const {
+  struct stat about;
+  return ::stat(path.c_str(), &about) == 0 ? Find(about.st_dev, about.st_ino) : nullptr;
+}
+
+const CommandInput* CommandInputs::FindOpened(int fd) const {
+  struct stat about;
+  return ::fstat(fd, &about) == 0 ? Find(about.st_dev, about.st_ino) : nullptr;
+}
+
+Status CommandInputs::RefuseOutput(const std::string& option, const std::string& path) const {
+  const CommandInput* input = Find(path);
+  if (input == nullptr) return Ok();
+  return Fail(option + " " + path + " is " + input->what + " (" + input->path + "); " + writer_ +
+              " would replace it, so nothing was written");
+}
