@@ -10,6 +10,12 @@ constexpr uint8_t kScreenColumns = 80;
 constexpr uint8_t kScreenRows = 25;
 constexpr unsigned kTextBufferBytes = 4000;  // 25 rows of 80 (character, attribute) cells
 
+// The byte offset of the cell at (column 1..80, row 1..25) in text memory: row-major, its
+// character then its attribute.
+constexpr unsigned CellOffset(uint8_t column, uint8_t row) {
+  return ((row - 1u) * kScreenColumns + (column - 1u)) * 2u;
+}
+
 // At program start: keeps a text mode already set, else sets 80 x 25 colour text;
 // the current attribute becomes that of the cell under the cursor, blink cleared.
 void ConsoleStart();

@@ -4,15 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/console.h"
+
 struct ScreenPlace {
   uint8_t column;  // 1..80
   uint8_t row;     // 1..25
 };
-
-// The byte offset of a cell in text memory (row-major, character then attribute).
-constexpr unsigned CellOffset(uint8_t column, uint8_t row) {
-  return ((row - 1u) * 80u + (column - 1u)) * 2u;
-}
 
 // The six status markers: code page 437's small filled square, each beside the label the
 // picture shows for it (the label starts two columns to its right).

@@ -29,10 +29,6 @@ struct ConsoleState {
 };
 ConsoleState console = {1, 1, 0x07, false, 0, false, 0, 0};
 
-uint16_t CellOffset(uint8_t column, uint8_t row) {
-  return static_cast<uint16_t>(((row - 1) * kScreenColumns + (column - 1)) * 2);
-}
-
 void VideoCall(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
   Registers r{};
   r.ax = ax;
@@ -84,7 +80,8 @@ void ActOnNotedBreak() {
 }  // namespace
 
 void StoreGlyph(uint8_t column, uint8_t row, uint8_t ch) {
-  FarStoreWord(kTextSegment, CellOffset(column, row), Word(console.attribute, ch));
+  FarStoreWord(kTextSegment, static_cast<uint16_t>(CellOffset(column, row)),
+               Word(console.attribute, ch));
 }
 
 void ScrollUpOneRow() {

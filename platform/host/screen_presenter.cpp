@@ -71,7 +71,7 @@ void ScreenPresenter::Present(const TextScreen& screen, const VgaDac& dac, std::
 
   for (int row = 1; row <= visibleRows_; ++row) {
     for (int column = 1; column <= visibleColumns_; ++column) {
-      const uint8_t* cell = &screen.cells[((row - 1) * kScreenColumns + (column - 1)) * 2];
+      const uint8_t* cell = CellAt(screen, static_cast<uint8_t>(column), static_cast<uint8_t>(row));
       const uint8_t attribute = cell[1];
       ShownCell wanted{cell[0], palette[attribute & 0x0F], palette[(attribute >> 4) & 0x07],
                        (attribute & 0x80) != 0};

@@ -22,10 +22,10 @@ struct TextScreen {
 void ResetTextScreen(TextScreen& screen);
 
 inline uint8_t* CellAt(TextScreen& s, uint8_t column, uint8_t row) {
-  return &s.cells[((row - 1) * kScreenColumns + (column - 1)) * 2];
+  return &s.cells[CellOffset(column, row)];
 }
 inline const uint8_t* CellAt(const TextScreen& s, uint8_t column, uint8_t row) {
-  return &s.cells[((row - 1) * kScreenColumns + (column - 1)) * 2];
+  return &s.cells[CellOffset(column, row)];
 }
 inline bool CursorHidden(const TextScreen& s) {
   return (s.cursorStart & 0x20) != 0;
