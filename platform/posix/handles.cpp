@@ -15,17 +15,14 @@
 #include "platform/posix/host_errors.h"
 #include "platform/posix/presented_files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace {
 
 // The running program's own file may well be reached through a link (the kernel's
 // /proc/self/exe, a tool's link to the installer it runs); it is only ever read.
 bool IsOwnExecutable(TextView name) {
-  const Text own = OwnExecutablePath();
-  if (own.length != name.length) return false;
-  for (uint8_t i = 0; i < name.length; ++i)
-    if (own.chars[i] != name.chars[i]) return false;
-  return true;
+  return Equal(OwnExecutablePath(), name);
 }
 
 // Reading follows no link in the last component (but to the program's own file), so a link
