@@ -32,7 +32,8 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
       "whether the stub is byte for byte one this mksfx ships, and warns when not: a stub is "
       "code that runs, and a foreign or modified one can do anything, whatever its table "
       "says. The digests tell damage, not intent: whoever changes an installer can record "
-      "new ones.");
+      "new ones. For a DOS installer it warns about entries named after common DOS drivers, "
+      "which the installer stops at where that driver is loaded.");
   verify->add_option("INSTALLER", options->installer, "the installer file")->required();
   verify->add_flag("--accept-any-picture", options->acceptAnyPicture,
                    "do not check the picture's markers, labels and blank places (for an "
@@ -65,19 +66,21 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
     auto problems =
         InstallerProblems(f, source, options->acceptAnyPicture, options->acceptAnyViewer);
     progress.Clear();
-    for (const std::string& p : problems)
+    // Problems and warnings alike: one line each on the standard error, naming the installer.
+    const auto report = [&](const std::string& line) {
       std::fprintf(stderr, "mksfx verify: %s: %s\n", ShownMessage(options->installer).c_str(),
-                   ShownMessage(p).c_str());
+                   ShownMessage(line).c_str());
+    };
+    for (const std::string& p : problems) report(p);
+    for (const std::string& w : InstallerWarnings(f)) report(w);
     if (auto shipped = ShippedStubOf(f))
       std::printf("%s: the stub is byte for byte the %s stub this mksfx ships (%s)\n",
                   ShownMessage(options->installer).c_str(), StubKindName(f.stub.kind),
                   shipped->c_str());
     else
-      std::fprintf(stderr,
-                   "mksfx verify: %s: warning: the stub is not one this mksfx ships: a foreign "
-                   "or modified stub is code that can do anything when run, whatever its table "
-                   "says\n",
-                   ShownMessage(options->installer).c_str());
+      report(
+          "warning: the stub is not one this mksfx ships: a foreign or modified stub is code "
+          "that can do anything when run, whatever its table says");
     if (!problems.empty()) return;
     std::printf("%s: whole and consistent: %zu entries, %llu package bytes, digest matches\n",
                 ShownMessage(options->installer).c_str(), f.block.entries.size(),

@@ -27,6 +27,7 @@
 #include "tools/installers/sha256.h"
 #include "tools/installers/viewer_program.h"
 #include "tools/manifests/dos_name.h"
+#include "tools/manifests/driver_names.h"
 #include "tools/manifests/manifest.h"
 #include "tools/manifests/release_rules.h"
 #include "tools/pictures/picture_check.h"
@@ -350,6 +351,9 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
   auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
   if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
+  if (stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
+    for (const std::string& warning : DriverNameWarnings(plan.rows))
+      request.notes->push_back(origin + ": " + warning);
   if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;

@@ -17,6 +17,7 @@
 #include "tools/installers/sha256.h"
 #include "tools/installers/viewer_program.h"
 #include "tools/manifests/dos_name.h"
+#include "tools/manifests/driver_names.h"
 #include "tools/manifests/release_rules.h"
 #include "tools/manifests/releaser_text.h"
 #include "tools/pictures/picture_check.h"
@@ -271,4 +272,12 @@ std::vector<std::string> InstallerProblems(const InstallerFile& installer, const
   if (!acceptAnyViewer) CheckViewerStarts(installer, file, problems);
   CheckDigests(installer, file, problems);
   return problems;
+}
+
+std::vector<std::string> InstallerWarnings(const InstallerFile& installer) {
+  if (installer.stub.kind != StubKind::kDos) return {};
+  std::vector<RuleEntry> rows;
+  for (const BlockEntry& e : installer.block.entries)
+    rows.push_back(RuleEntry{Cp437ToUtf8(e.name), e.name, e.kind});
+  return DriverNameWarnings(rows);
 }

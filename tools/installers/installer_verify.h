@@ -17,3 +17,7 @@ std::vector<std::string> DamageProblems(const InstallerFile& installer, const By
 // drop the picture's and the viewer's checks, as the build's flags of those names do.
 std::vector<std::string> InstallerProblems(const InstallerFile& installer, const ByteSource& file,
                                            bool acceptAnyPicture, bool acceptAnyViewer);
+
+// What does not make the installer damaged but a releaser should know, one line each,
+// starting "warning: ": for a DOS stub, entries named after common DOS drivers.
+std::vector<std::string> InstallerWarnings(const InstallerFile& installer);
