@@ -78,9 +78,9 @@ TEST(MksfxDriverNamesTest, ADosBuildAndVerifyWarnOfEachAndSucceed) {
         EXPECT_THAT(lines[i],
                     HasSubstr("warning: entry " + std::to_string(c.warned[i].entry) + " ("));
         EXPECT_THAT(lines[i], HasSubstr(std::string("): ") + c.warned[i].driver +
-                                        " is the name of a DOS driver ("));
+                                        " is the name of a DOS driver: "));
         EXPECT_THAT(lines[i], HasSubstr("; where it is loaded, the DOS installer stops at this "
-                                        "entry with run-time error 5"));
+                                        "entry with a run-time error"));
       }
     }
   }

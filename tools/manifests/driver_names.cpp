@@ -33,9 +33,9 @@ std::vector<std::string> DriverNameWarnings(const std::vector<RuleEntry>& entrie
     for (const Driver& driver : kCommonDrivers)
       if (base == driver.name)
         warnings.push_back("warning: " + EntryLabel(i + 1, entries[i].written) + ": " +
-                           driver.name + " is the name of a DOS driver (" + driver.what +
-                           "); where it is loaded, the DOS installer stops at this entry with "
-                           "run-time error 5");
+                           driver.name + " is the name of a DOS driver: " + driver.what +
+                           "; where it is loaded, the DOS installer stops at this entry with a "
+                           "run-time error");
   }
   return warnings;
 }
