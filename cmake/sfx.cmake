@@ -1,6 +1,16 @@
 # Helpers that keep each folder's CMakeLists short: a platform folder's sources become one
 # object library, and a test folder's *_tests.cpp become one GoogleTest program.
 
+# sfx_folder_sources(VAR dir...): the .cpp files of each folder of the tree, into VAR.
+function(sfx_folder_sources var)
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
 # sfx_object_library(NAME DIR [ALSO dir...] [EXCLUDE file...]): the .cpp files of DIR but the
 # EXCLUDE ones as an object library (an interface library while the folder has none). The
 # .cpp files of the ALSO folders, code shared with the DOS build, join the library with the
@@ -8,15 +18,11 @@
 # are sfx_logic_library's (cmake/logic.cmake).
 function(sfx_object_library name dir)
   cmake_parse_arguments(ARG "" "" "ALSO;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  sfx_folder_sources(sources ${dir})
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${excluded})
   endforeach()
-  set(shared_sources)
-  foreach(also ${ARG_ALSO})
-    file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${also}/*.cpp)
-    list(APPEND shared_sources ${shared})
-  endforeach()
+  sfx_folder_sources(shared_sources ${ARG_ALSO})
   if(shared_sources)
     set_source_files_properties(${shared_sources} PROPERTIES COMPILE_OPTIONS "${SFX_LOGIC_FLAGS}")
     list(APPEND sources ${shared_sources})
