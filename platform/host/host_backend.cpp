@@ -114,7 +114,7 @@ void TakeInput() {
 }
 
 bool KeyOrBreak() {
-  return KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted;
+  return KeyOrBreakWaiting(ThePc.keyboard);
 }
 
 // The earlier of a deadline and the moment a lone Esc counts as a key (0: none).

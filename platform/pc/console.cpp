@@ -117,7 +117,7 @@ void ClearScreen() {
 // A noted break counts as ready so that a polling loop reaches the TakeKey that acts on it.
 bool KeyReady() {
   BackendPoll();
-  return KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted;
+  return KeyOrBreakWaiting(ThePc.keyboard);
 }
 
 uint8_t TakeKey() {

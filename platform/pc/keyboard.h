@@ -21,6 +21,10 @@ void ResetKeyboard(KeyboardBuffer& kb);
 bool PushKey(KeyboardBuffer& kb, uint8_t ascii, uint8_t scan);
 // A code is ready: an owed scan code or a key in the buffer.
 bool KeyWaiting(const KeyboardBuffer& kb);
+// A code is ready or a Ctrl-Break is noted: either ends a wait for a key.
+inline bool KeyOrBreakWaiting(const KeyboardBuffer& kb) {
+  return KeyWaiting(kb) || kb.breakNoted;
+}
 // Takes the next code (ascii, or the owed scan code after a 0). Only when KeyWaiting.
 uint8_t PopKeyCode(KeyboardBuffer& kb);
 // Empties the buffer, including an owed scan code.

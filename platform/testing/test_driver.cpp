@@ -16,7 +16,7 @@ TestDriverState TheTestDriver;
 namespace {
 
 bool KeyboardEmpty() {
-  return !KeyWaiting(ThePc.keyboard) && !ThePc.keyboard.breakNoted;
+  return !KeyOrBreakWaiting(ThePc.keyboard);
 }
 
 // The hook may replace itself (TestSetIdleHook inside it); the new one takes over after.

@@ -71,7 +71,7 @@ const VgaDac& VirtualDac() {
 }
 
 bool VirtualKeyPending() {
-  return KeyWaiting(ThePc.keyboard) || ThePc.keyboard.breakNoted;
+  return KeyOrBreakWaiting(ThePc.keyboard);
 }
 
 bool VirtualTypeKey(uint8_t ascii, uint8_t scan) {
