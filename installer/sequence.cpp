@@ -44,13 +44,25 @@ void ShowPicture(const ReleaseBlock& release) {
   EndProgram(0);
 }
 
+// The viewer's path is the destination and the viewer's name: one that a text cannot hold
+// whole would start another file, so such a destination is one that cannot be made.
+bool ViewerPathFits(const ReleaseBlock& release) {
+  return Destination.length + release.viewerName.length <= Text::kCapacity;
+}
+
 // Edits Destination until it names a directory that exists or could be made.
-void AskDestination() {
+void AskDestination(const ReleaseBlock& release) {
   for (;;) {
     if (EditDestination(Destination) == kKeyEsc) Abort();
     SetCursorShape(kCursorHidden);
     Destination = ExpandPath(Destination);
     if (Destination.length > 0 && Destination.At(Destination.length) == '\\') --Destination.length;
+    if (!ViewerPathFits(release)) {
+      // As for a destination that cannot be made; the field shows what it can.
+      if (Destination.length > kLongestDestinationText)
+        Destination.length = kLongestDestinationText;
+      continue;
+    }
     if (FindEntry(Destination) == 0) return;
     SetIoChecking(false);
     MakeDirectory(Destination);
@@ -85,7 +97,7 @@ void RunInstallerSequence(const ReleaseBlock& release) {
   ShowPicture(release);
   ShowDestinationPrompt();
 
-  AskDestination();
+  AskDestination(release);
   DrawStatusMarker(kUserInputMarker, kMarkerDoneForeground);
 
   AskToStart(release);

@@ -15,6 +15,7 @@
 #include "platform/host/host_tty.h"
 #include "platform/host/key_decoder.h"
 #include "platform/host/screen_presenter.h"
+#include "platform/host/start_directory.h"
 #include "platform/pc/display.h"
 #include "platform/pc/machine.h"
 #include "platform/posix/file_buffers.h"
@@ -145,6 +146,7 @@ bool HostConsoleAvailable() {
 }
 
 void BackendConsoleStart() {
+  HoldStartDirectory();
   if (!HostConsoleAvailable()) exit(1);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/pc/machine.h"
+#include "platform/posix/held_directories.h"
 #include "platform/posix/names_without_case.h"
 
 namespace {
@@ -43,10 +44,11 @@ std::vector<std::string> Components(const std::string& given, size_t from,
 
 // The common case in one or two host calls: every directory on the way exists exactly as
 // given, so only a missing last name needs a search without case. False: walk the path.
-bool ResolveAsGiven(const std::string& root, const std::vector<std::string>& parts,
+// dir is where parts[from] is looked for.
+bool ResolveAsGiven(const std::string& dir, const std::vector<std::string>& parts, size_t from,
                     HostPath& result) {
-  std::string parent = root;
-  for (size_t k = 0; k + 1 < parts.size(); ++k) parent += "/" + parts[k];
+  std::string parent = dir;
+  for (size_t k = from; k + 1 < parts.size(); ++k) parent += "/" + parts[k];
   std::string leaf = parts.back();
   struct stat info;
   // A name in the current directory is looked for there, as the host calls will use it.
@@ -55,7 +57,9 @@ bool ResolveAsGiven(const std::string& root, const std::vector<std::string>& par
     if (errno != ENOENT) return false;
     if (stat(HostDirectory(parent).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     std::string match;
-    result.leafFound = FindWithoutCase(HostDirectory(parent), leaf, match);
+    const CaseMatch found = FindWithoutCase(HostDirectory(parent), leaf, match);
+    result.refused = found == CaseMatch::kSeveral;
+    result.leafFound = found == CaseMatch::kOne;
     if (result.leafFound) leaf = match;
   } else {
     result.leafFound = true;
@@ -92,12 +96,23 @@ std::string DriveRootOnHost() {
 
 namespace {
 
-// The current directory's components below the drive root; false when it lies outside.
-bool CurrentComponentsInside(std::vector<std::string>& parts) {
+// The current directory's components below the drive root; false when it lies outside, or,
+// with unnamed set, when it has no name at all (it was deleted). A held directory is named as
+// it was held.
+bool CurrentComponentsInside(std::vector<std::string>& parts, bool& unnamed) {
   parts.clear();
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return false;
-  std::string here = cwd;
+  unnamed = false;
+  std::string here;
+  if (const HeldDirectory* held = HeldCurrentDirectory()) {
+    here = held->hostPath;
+  } else {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+      unnamed = true;
+      return false;
+    }
+    here = cwd;
+  }
   std::string root = DriveRootOnHost();
   if (here.compare(0, root.size(), root) != 0) return false;
   if (here.size() > root.size() && here[root.size()] != '/') return false;
@@ -114,14 +129,30 @@ bool IsPlainName(const std::string& name) {
 
 std::vector<std::string> CurrentComponents() {
   std::vector<std::string> parts;
-  CurrentComponentsInside(parts);
+  bool unnamed;
+  CurrentComponentsInside(parts, unnamed);
   return parts;
 }
 
+namespace {
+
+bool HasSeparator(const std::string& given) {
+  return given.find_first_of("\\/:") != std::string::npos;
+}
+
+// The absolute host path of parts by name: root, then each component.
+std::string ByName(const std::string& root, const std::vector<std::string>& parts) {
+  std::string path = root;
+  for (const std::string& part : parts) path += "/" + part;
+  return HostDirectory(path);
+}
+
+}  // namespace
+
 HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
   HostPath result{};
-  size_t length = dosPath.length < maxLength ? dosPath.length : maxLength;
-  std::string given(reinterpret_cast<const char*>(dosPath.chars), length);
+  std::string given(reinterpret_cast<const char*>(dosPath.chars), dosPath.length);
+  if (given.size() > maxLength && !HasSeparator(given)) given.resize(maxLength);
   size_t start = 0;
   if (given.size() >= 2 && given[1] == ':') {
     if (UpCase(static_cast<uint8_t>(given[0])) != 'C') {
@@ -132,28 +163,59 @@ HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
   }
   bool absolute = start < given.size() && IsSeparator(given[start]);
   std::vector<std::string> current;
-  const bool inside = !absolute && CurrentComponentsInside(current);
+  bool unnamed = false;
+  const bool inside = !absolute && CurrentComponentsInside(current, unnamed);
+  if (unnamed) {
+    // A relative name in a directory that has none: it would resolve from the root.
+    result.refused = true;
+    return result;
+  }
   std::vector<std::string> parts = Components(given, start, current);
   result.inCurrent = start == 0 && inside && IsPlainName(given);
 
   const std::string root = DriveRootOnHost();
   result.isRoot = parts.empty();
-  if (!parts.empty() && ResolveAsGiven(root, parts, result)) return result;
-
+  // What a held directory stands for is reached through its handle, spelled as it was held.
+  size_t from = 0;
   std::string dir = root;
+  if (const HeldDirectory* held = HeldPrefixOf(root, parts, from)) {
+    for (size_t k = 0; k < from; ++k) parts[k] = held->parts[held->parts.size() - from + k];
+    dir = held->handlePath;
+  }
+  if (parts.empty() || from == parts.size()) {
+    // The root, or a held directory itself.
+    result.parentFound = result.leafFound = true;
+    result.inCurrent = false;
+    result.path = HostDirectory(dir);
+    result.byName = ByName(root, parts);
+    if (!parts.empty()) {
+      result.leaf = parts.back();
+      result.parent = ByName(root, std::vector<std::string>(parts.begin(), parts.end() - 1));
+    }
+    return result;
+  }
+  if (ResolveAsGiven(dir, parts, from, result)) {
+    parts.back() = result.leaf;
+    result.byName = ByName(root, parts);
+    return result;
+  }
+
   result.parentFound = true;
   bool found = true;  // every component so far exists
-  for (size_t k = 0; k < parts.size(); ++k) {
+  for (size_t k = from; k < parts.size(); ++k) {
     bool last = k + 1 == parts.size();
-    std::string name = parts[k];
+    std::string& name = parts[k];
     if (found) {
       struct stat info;
       std::string match;
       if (lstat((dir + "/" + name).c_str(), &info) != 0) {
-        if (FindWithoutCase(HostDirectory(dir), name, match))
+        const CaseMatch matched = FindWithoutCase(HostDirectory(dir), name, match);
+        if (matched == CaseMatch::kOne) {
           name = match;
-        else
+        } else {
           found = false;
+          result.refused = matched == CaseMatch::kSeveral;
+        }
       }
       // A directory on the way must be one (a symbolic link to one will do).
       if (!last && found &&
@@ -170,5 +232,6 @@ HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
   }
   result.leafFound = found;
   result.path = HostDirectory(dir);
+  result.byName = ByName(root, parts);
   return result;
 }

@@ -17,6 +17,9 @@ struct HostPath {
   std::string leaf;    // the last component as found on the host (or as given)
   std::string parent;  // host directory holding the last component
   bool inCurrent;      // a plain name (no drive, separator, "." or "..") in the current directory
+  bool refused;        // a component that several names match without case, none exactly
+  std::string byName;  // the absolute host path as names spell it, where path may go through
+                       // the handle of a held directory
 };
 
 // Drive C: is the host's root here, so a directory path carries the host's whole path:
@@ -24,9 +27,13 @@ struct HostPath {
 // limit applies.
 constexpr uint8_t kHostDirectoryPathLength = 255;
 
-// Resolves a DOS path cut to maxLength characters. "." and ".." resolve by name, never
-// above the root; a relative path starts at the current directory (the process's, which
-// lies inside the drive root). A name with no match stays as given, so it is created so.
+// Resolves a DOS path. A plain name is cut to maxLength characters as DOS cuts it; a path
+// with a drive or a separator never is, since its cut would name another file or folder.
+// "." and ".." resolve by name, never above the root; a relative path starts at the current
+// directory (the process's, which lies inside the drive root). The leading components that
+// name a held directory, without case, lead to it through its handle. A name with no match
+// stays as given, so it is created so; one that several names match without case takes the
+// exact spelling, or, with none, is refused.
 HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength);
 
 // The drive root as a canonical host path, "" for the host's own root.

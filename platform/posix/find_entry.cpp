@@ -1,10 +1,15 @@
 // Find-first with the directory attribute: ordinary files and directories are found,
-// hidden ones (host names starting with ".") are not.
+// hidden ones (host names starting with ".") are not; names that case twins share, neither.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/directories.h"
 #include "platform/posix/dos_path.h"
 #include "platform/posix/dos_wildcard.h"
+#include "platform/posix/held_directories.h"
+#include "platform/posix/host_calls.h"
 
 namespace {
 
@@ -35,10 +40,16 @@ uint16_t FindMatch(const std::string& dir, const std::string& pattern) {
 uint16_t FindEntry(TextView path) {
   bool bareDrive = path.length == 2 && path.chars[1] == ':';
   HostPath entry = ResolveDosPath(path, kHostDirectoryPathLength);
-  if (entry.otherDrive) return kPathNotFound;
+  if (entry.otherDrive || entry.refused) return kPathNotFound;
   if (bareDrive || entry.isRoot) return kNoMoreFiles;
   if (!entry.parentFound) return kPathNotFound;
   if (HasWildcards(entry.leaf)) return FindMatch(entry.parent, entry.leaf);
   if (!entry.leafFound || IsHidden(entry.leaf)) return kFileNotFound;
+  // A directory found by its whole path is the one decided on: held from now on.
+  if (!HostConfined() && !entry.inCurrent) {
+    struct stat info;
+    if (stat(entry.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      HoldDirectory(open(entry.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), entry.byName);
+  }
   return kIoOk;
 }

@@ -13,7 +13,9 @@
 #include "platform/posix/file_buffers.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/made_files.h"
 #include "platform/posix/presented_files.h"
+#include "platform/posix/scratch_files.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -27,10 +29,11 @@ bool IsOwnExecutable(TextView name) {
 
 // Reading follows no link in the last component (but to the program's own file), so a link
 // swapped in for a file the installer made is not read instead; creating never writes
-// through one.
+// through one. A scratch file is read from the handle held on it, and any other file this
+// program made is read only while its name still leads to that file.
 int32_t Open(TextView name, bool create, CallSite at) {
   HostPath file = ResolveDosPath(name, kMaxFileNameLength);
-  if (file.otherDrive) {
+  if (file.otherDrive || file.refused) {
     IoFailed(kPathNotFound, at);
     return -1;
   }
@@ -41,10 +44,18 @@ int32_t Open(TextView name, bool create, CallSite at) {
   const int readFlags = IsOwnExecutable(name) ? O_RDONLY : O_RDONLY | O_NOFOLLOW;
   if (create)
     fd = HostCreateFile(HostName(file), CreationMode(file.leaf));
-  else if (!OpenPresented(file, fd, base))
+  else if (!OpenPresented(file, fd, base) && !OpenScratchFile(file, fd))
     fd = HostOpen(HostName(file), readFlags);
   if (fd < 0) {
     IoFailed(DosCodeForHostError(errno, HostAction::kFile, file.parentFound), at);
+    return -1;
+  }
+  if (create) {
+    NoteMadeFile(file.path, fd);
+  } else if (!IsTheMadeFile(file.path, fd)) {
+    // Ours is gone from that name; what stands there now is someone else's.
+    HostClose(fd);
+    IoFailed(kFileNotFound, at);
     return -1;
   }
   // A directory is no file to DOS, although the host opens it for reading.

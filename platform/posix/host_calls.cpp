@@ -81,6 +81,10 @@ int AtParent(const char* path, Call call) {
 
 }  // namespace
 
+bool HostConfined() {
+  return confinedFd >= 0;
+}
+
 const char* HostName(const HostPath& file) {
   return confinedFd < 0 && file.inCurrent ? file.leaf.c_str() : file.path.c_str();
 }
@@ -149,6 +153,12 @@ bool Emptied(int fd, const struct stat& info) {
   return info.st_size == 0 || ftruncate(fd, 0) == 0;
 }
 
+// A file this program's owner made and no one else can write or reach by another name.
+bool IsOwnPlainFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 int HostCreateFile(const char* path, mode_t mode) {
@@ -167,15 +177,19 @@ int HostCreateFile(const char* path, mode_t mode) {
     return -1;
   }
   // A new name is made exclusively, so nothing that appears meanwhile is followed. An entry
-  // already there is opened without following a link (and without waiting on a pipe), and
-  // kept only when it is a regular file with no other name; anything else is removed.
+  // already there is kept (and emptied, as DOS does) only when it is a regular file of this
+  // program's owner, with no other name and writable by no one else; anything else (a file
+  // someone else made, in a shared folder; a link, a pipe, a device) is removed and never
+  // written through, and a new file is made exclusively in its place. A regular file is
+  // removed only once it has shown that it could be written: a read-only file, the running
+  // program's own and a directory are refused as before.
   for (int attempt = 0; attempt < 4; ++attempt) {
     int fd = HostOpen(path, kCreate | O_EXCL, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
-    fd = HostOpen(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+    fd = HostOpen(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) {
       struct stat info;
-      if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
+      if (fstat(fd, &info) == 0 && IsOwnPlainFile(info)) {
         if (Emptied(fd, info) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
           return fd;
         const int error = errno;
@@ -187,7 +201,7 @@ int HostCreateFile(const char* path, mode_t mode) {
     } else if (errno != ELOOP && errno != ENXIO) {
       return -1;  // a directory, a read-only file: refused with open's own error
     }
-    if (unlink(path) != 0) return -1;
+    if (unlink(path) != 0 && errno != ENOENT) return -1;
   }
   errno = EEXIST;  // replaced again and again by someone else: give up
   return -1;
@@ -217,34 +231,8 @@ int HostEnterSubdirectory(const char* path) {
   return -1;
 }
 
-namespace {
-
-// The directory that an absolute path last led to, held open. The installer enters its
-// destination again by path for each directory entry: while that directory exists, the
-// path leads back to it, so renaming it and planting a link in its place (in a shared
-// folder) redirects nothing.
-struct NamedDirectory {
-  std::string path;
-  int fd = -1;
-};
-NamedDirectory lastNamed;
-
-int ChangeDirectoryByPath(const char* path) {
-  struct stat info;
-  if (lastNamed.fd >= 0 && lastNamed.path == path && fstat(lastNamed.fd, &info) == 0 &&
-      info.st_nlink > 0)
-    return fchdir(lastNamed.fd);
-  if (chdir(path) != 0) return -1;
-  if (path[0] != '/') return 0;  // a relative path names another directory each time
-  if (lastNamed.fd >= 0) close(lastNamed.fd);
-  lastNamed = NamedDirectory{path, open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  return 0;
-}
-
-}  // namespace
-
 int HostChangeDirectory(const char* path) {
-  if (confinedFd < 0) return ChangeDirectoryByPath(path);
+  if (confinedFd < 0) return chdir(path);
   std::string below;
   if (!BelowFolder(path, below)) return -1;
   if (below == ".") return fchdir(confinedFd);

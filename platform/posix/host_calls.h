@@ -22,9 +22,10 @@ ssize_t HostCopyRange(int from, int to, size_t size);
 int HostClose(int fd);
 int HostMakeDirectory(const char* path, mode_t mode);
 // A regular file created, or an existing one of its own truncated, for reading and writing:
-// a link or any other entry that is not a plain regular file (a symbolic link, a file with
-// further hard links, a pipe, a device) is never written through; it is removed and a new
-// file takes its place, as archive extractors do. Confined, such an entry is refused (ELOOP).
+// an entry that is not a plain regular file of this program's owner (a file another user
+// made, one others may write, a symbolic link, a file with further hard links, a pipe, a
+// device) is never written through; it is removed and a new file is made exclusively in its
+// place, as archive extractors do. Confined, such an entry is refused (ELOOP).
 int HostCreateFile(const char* path, mode_t mode);
 // Changes into a directory below the current one without following a link there: a
 // symbolic link of that name is replaced by a new, empty directory. Confined, it is refused.
@@ -40,3 +41,5 @@ int HostRename(const char* from, const char* to);
 // that appears while the process runs cannot redirect it. False with errno when folder
 // cannot be opened.
 bool HostConfineBeneath(const char* folder);
+// Whether paths are confined; no directory is held then, as every path goes from the folder.
+bool HostConfined();

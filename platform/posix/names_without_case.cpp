@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -116,16 +117,17 @@ const Names* WatchedNames(const std::string& dir) {
 
 }  // namespace
 
-bool FindWithoutCase(const std::string& dir, const std::string& name, std::string& match) {
+CaseMatch FindWithoutCase(const std::string& dir, const std::string& name, std::string& match) {
   Names read;
   const Names* names = WatchedNames(dir);
   if (names == nullptr) {
-    if (!ReadNames(dir, read)) return false;
+    if (!ReadNames(dir, read)) return CaseMatch::kNone;
     names = &read;
   }
   const std::string upper = UpperCase(name);
   auto found = names->lower_bound({upper, std::string()});
-  if (found == names->end() || found->first != upper) return false;
+  if (found == names->end() || found->first != upper) return CaseMatch::kNone;
   match = found->second;
-  return true;
+  auto next = std::next(found);
+  return next != names->end() && next->first == upper ? CaseMatch::kSeveral : CaseMatch::kOne;
 }

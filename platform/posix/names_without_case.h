@@ -6,6 +6,9 @@
 
 #include <string>
 
-// The entry of dir whose name equals name without case; the smallest such name when the
-// host holds several, so the choice does not depend on directory order.
-bool FindWithoutCase(const std::string& dir, const std::string& name, std::string& match);
+enum class CaseMatch { kNone, kOne, kSeveral };
+
+// The entry of dir whose name equals name without case, in match when there is one; a name
+// that several entries match (case twins such as "game" and "Game") is kSeveral, since
+// choosing either would let whoever made the other one choose for us.
+CaseMatch FindWithoutCase(const std::string& dir, const std::string& name, std::string& match);

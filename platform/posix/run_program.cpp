@@ -1,6 +1,7 @@
-// Running another program: the terminal is handed over, the file executed with no
-// arguments and this program's environment, and its end awaited.
+// Running another program: the terminal is handed over, the file executed from its handle
+// with no arguments and this program's environment, and its end awaited.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include "platform/pc/machine.h"
 #include "platform/posix/dos_path.h"
 #include "platform/posix/file_buffers.h"
+#include "platform/posix/host_calls.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/made_files.h"
 #include "platform/process.h"
 
 namespace {
@@ -25,8 +28,9 @@ uint16_t DosCodeForExecError(int error, bool parentFound) {
   return DosCodeForHostError(error, HostAction::kFile, parentFound);
 }
 
-// Starts the file and waits for it; 0 or the errno that kept it from starting.
-int ExecuteAndWait(const std::string& file) {
+// Starts the file open on program (named name to it) and waits for it; 0 or the errno that
+// kept it from starting. The file started is the one open, whatever its name leads to now.
+int ExecuteAndWait(int program, const std::string& name) {
   int report[2];  // the child's exec error comes back here; it closes on a good exec
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
   std::fflush(stdout);
@@ -39,8 +43,13 @@ int ExecuteAndWait(const std::string& file) {
   }
   if (child == 0) {
     close(report[0]);
-    char* const arguments[] = {const_cast<char*>(file.c_str()), nullptr};
-    execve(file.c_str(), arguments, environ);
+    // What this program ignores, a program it starts would ignore too.
+    signal(SIGXFSZ, SIG_DFL);
+    char* const arguments[] = {const_cast<char*>(name.c_str()), nullptr};
+    execveat(program, "", arguments, environ, AT_EMPTY_PATH);
+    // A script's interpreter opens the script by its descriptor, which must then stay open.
+    if (errno == ENOENT && fcntl(program, F_SETFD, 0) == 0)
+      execveat(program, "", arguments, environ, AT_EMPTY_PATH);
     int error = errno;
     ssize_t ignored = write(report[1], &error, sizeof error);
     (void)ignored;
@@ -60,24 +69,37 @@ int ExecuteAndWait(const std::string& file) {
 
 }  // namespace
 
-// The host has no command line as DOS passes it; the program starts with none.
+// The host has no command line as DOS passes it; the program starts with none. The file is
+// opened once, checked to be the file this program wrote there when it wrote one (a link
+// swapped in for it leads elsewhere and is refused), and started from that handle.
 uint16_t RunProgram(TextView path, TextView commandLine) {
   (void)commandLine;
   HostPath program = ResolveDosPath(path, kMaxFileNameLength);
-  if (program.otherDrive) return kPathNotFound;
+  if (program.otherDrive || program.refused) return kPathNotFound;
   // Settle what can be settled before the terminal is given away.
+  int fd = HostOpen(HostName(program), O_RDONLY);
+  if (fd < 0) return DosCodeForExecError(errno, program.parentFound);
   struct stat info;
-  if (stat(program.path.c_str(), &info) != 0)
-    return DosCodeForExecError(errno, program.parentFound);
-  if (S_ISDIR(info.st_mode)) return kAccessDenied;
+  uint16_t refused = kIoOk;
+  if (fstat(fd, &info) != 0)
+    refused = DosCodeForExecError(errno, program.parentFound);
+  else if (S_ISDIR(info.st_mode))
+    refused = kAccessDenied;
+  else if (!IsTheMadeFile(program.path, fd))
+    refused = kFileNotFound;  // ours is gone from that name
+  if (refused != kIoOk) {
+    close(fd);
+    return refused;
+  }
   // The program reads what this one has written so far; a write that fails now is reported
   // as that write.
   CallSite failedAt{"", 0};
   if (uint16_t failed = FlushAllBuffers(failedAt); failed != kIoOk) IoFailed(failed, failedAt);
 
   BackendSuspend();
-  int error = ExecuteAndWait(program.path);
+  int error = ExecuteAndWait(fd, program.byName.empty() ? program.path : program.byName);
   BackendResume();
+  close(fd);
   if (error == 0) return kIoOk;
   return DosCodeForExecError(error, program.parentFound);
 }

@@ -186,18 +186,24 @@ TEST_F(DosFiles, UpperCaseNamesFindLowerCaseHostEntries) {
   EXPECT_TRUE(drive.Exists("games/sub/NEW.DAT"));
 }
 
+// The exact spelling wins over other cases; a name that only case twins match is refused.
 TEST_F(DosFiles, ExactMatchWinsOverOtherCases) {
   drive.WriteFile("data.txt", "lower");
   drive.WriteFile("DATA.TXT", "upper");
   drive.WriteFile("Mixed.Txt", "mixed");
   struct Case {
     const char* name;
-    const char* content;
+    const char* content;  // nullptr: refused as a path that is not there
   } cases[] = {
-      {"data.txt", "lower"}, {"DATA.TXT", "upper"}, {"Data.txt", "upper"}, {"MIXED.TXT", "mixed"}};
+      {"data.txt", "lower"}, {"DATA.TXT", "upper"}, {"Data.txt", nullptr}, {"MIXED.TXT", "mixed"}};
   for (const Case& c : cases) {
-    RecordFile file;
+    RecordFile file{-1, 1};
     OpenRecordFile(file, Lit(c.name), 1);
+    if (c.content == nullptr) {
+      EXPECT_EQ(file.handle, -1) << c.name;
+      EXPECT_EQ(TakeIoError(), kPathNotFound) << c.name;
+      continue;
+    }
     uint8_t buffer[5];
     ReadRecords(file, buffer, 5);
     CloseRecordFile(file);

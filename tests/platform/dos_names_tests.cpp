@@ -78,18 +78,40 @@ TEST_F(DosNames, TheProgramsOwnChangesAreSeen) {
   EXPECT_TRUE(drive.Exists("dir/B.TXT"));
 }
 
-// Several host names of one DOS name: the smallest wins, and the next smallest once it goes.
-TEST_F(DosNames, OfSeveralMatchesTheSmallestRemainingWins) {
+// Several host names of one DOS name (case twins): the exact spelling is taken; without one
+// the name is refused as a path that is not there, whichever twin came first, and the twin
+// left alone once the other goes is found again. A folder on the way is no different.
+TEST_F(DosNames, CaseTwinsTakeTheExactSpellingOrAreRefused) {
   drive.WriteFile("data.txt", "lower");
   drive.WriteFile("Data.txt", "mixed");
-  EXPECT_EQ(ReadThroughDos("DATA.TXT"), "mixed");
+  EXPECT_EQ(ReadThroughDos("DATA.TXT"), "(not opened)");
+  EXPECT_EQ(TakeIoError(), kPathNotFound);
+  EXPECT_EQ(FindEntry(Lit("DATA.TXT")), kPathNotFound);
+  EXPECT_EQ(ReadThroughDos("Data.txt"), "mixed");
   drive.WriteFile("DATA.TXT", "upper");
-  EXPECT_EQ(ReadThroughDos("data.TXT"), "upper");
+  EXPECT_EQ(ReadThroughDos("DATA.TXT"), "upper");
+  EXPECT_EQ(ReadThroughDos("data.TXT"), "(not opened)");
+  EXPECT_EQ(TakeIoError(), kPathNotFound);
   ASSERT_EQ(unlink(drive.HostPath("DATA.TXT").c_str()), 0);
-  EXPECT_EQ(ReadThroughDos("data.TXT"), "mixed");
   EraseFile(Lit("Data.txt"));
+  EXPECT_EQ(TakeIoError(), kIoOk);
   EXPECT_EQ(ReadThroughDos("DATA.TXT"), "lower");
   EXPECT_EQ(TakeIoError(), kIoOk);
+
+  drive.WriteFile("game/in.txt", "lower folder");
+  drive.WriteFile("Game/in.txt", "other folder");
+  EXPECT_EQ(FindEntry(Lit("GAME\\IN.TXT")), kPathNotFound);
+  EXPECT_EQ(FindEntry(Lit("GAME")), kPathNotFound);
+  MakeDirectory(Lit("GAME"));
+  EXPECT_EQ(TakeIoError(), kPathNotFound);
+  ChangeDirectory(Lit("GAME"));
+  EXPECT_EQ(TakeIoError(), kPathNotFound);
+  RecordFile created{-1, 1};
+  CreateRecordFile(created, Lit("GAME\\NEW.TXT"), 1);
+  EXPECT_EQ(TakeIoError(), kPathNotFound);
+  EXPECT_EQ(created.handle, -1);
+  EXPECT_EQ(ReadThroughDos("game\\in.txt"), "lower folder");
+  EXPECT_FALSE(drive.Exists("GAME"));
 }
 
 // A forked copy searches the same directories; what it changes, and what it looks up, must
