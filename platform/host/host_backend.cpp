@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <deque>
@@ -75,7 +76,21 @@ bool EnsureActive() {
 
 uint64_t lastPresentNs = 0;
 
+// Continued after a stop: the terminal is taken back once this program is in the
+// foreground again (continued in the background, it would stop at once for touching it).
+bool awaitingForeground = false;
+
+void ReclaimAfterStop() {
+  if (TakeReclaimNoted()) awaitingForeground = true;
+  if (!awaitingForeground || tcgetpgrp(TtyFd()) != getpgrp()) return;
+  awaitingForeground = false;
+  TakeOverTty();
+  presenter.Invalidate(QueryTtySize());
+}
+
 void PresentFrame() {
+  ReclaimAfterStop();
+  if (awaitingForeground) return;
   if (TakeResizeNoted()) presenter.Invalidate(QueryTtySize());
   frame.clear();
   presenter.Present(ThePc.screen, ThePc.dac, frame);

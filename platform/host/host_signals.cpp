@@ -16,6 +16,7 @@ namespace {
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t resizeNoted = 0;
 volatile sig_atomic_t breakKeysIgnored = 0;
+volatile sig_atomic_t reclaimTerminal = 0;
 
 void Wake() {
   if (wakePipe[1] < 0) return;
@@ -36,6 +37,21 @@ void OnBreak(int) {
 void OnResize(int) {
   resizeNoted = 1;
   Wake();
+}
+
+// A stop leaves the terminal as the shell wants it back, the way any full-screen program
+// does; SIGSTOP stops even where SIGTSTP would be dropped (a process group without a shell
+// above it). Once continued, the waiting loop takes the terminal over again and redraws.
+void OnStop(int) {
+  int saved = errno;
+  if (TtyTakenOver()) {
+    ReleaseTty();
+    reclaimTerminal = 1;
+  }
+  raise(SIGSTOP);
+  resizeNoted = 1;  // the whole screen is drawn again
+  Wake();
+  errno = saved;
 }
 
 // The handler runs once (SA_RESETHAND); raising the signal again ends the process by it.
@@ -66,6 +82,9 @@ void InstallHostSignals() {
   Install(SIGINT, OnBreak, SA_RESTART);
   Install(SIGQUIT, OnBreak, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  // A file-size limit (ulimit -f) makes the write fail, as a full disk does: 101.
+  signal(SIGXFSZ, SIG_IGN);
   for (int signal : {SIGTERM, SIGHUP}) Install(signal, OnTerminate, SA_RESETHAND | SA_NODEFER);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     Install(signal, OnFatal, SA_RESETHAND | SA_NODEFER);
@@ -79,6 +98,12 @@ void DrainSignalWakeFd() {
   char bytes[64];
   while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
   }
+}
+
+bool TakeReclaimNoted() {
+  if (!reclaimTerminal) return false;
+  reclaimTerminal = 0;
+  return true;
 }
 
 bool TakeResizeNoted() {

@@ -182,7 +182,7 @@ int HostCreateFile(const char* path, mode_t mode) {
   // someone else made, in a shared folder; a link, a pipe, a device) is removed and never
   // written through, and a new file is made exclusively in its place. A regular file is
   // removed only once it has shown that it could be written: a read-only file, the running
-  // program's own and a directory are refused as before.
+  // program's own and a directory are refused with open's own error.
   for (int attempt = 0; attempt < 4; ++attempt) {
     int fd = HostOpen(path, kCreate | O_EXCL, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
