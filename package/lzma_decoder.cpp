@@ -229,7 +229,10 @@ Run DecodeRun(LzmaDecoder& d, uint32_t limit) {
                           kLzmaLiteralProbabilities *
                               (((total & literalPositionMask) << lc) + (previous >> (8 - lc)));
       unsigned symbol = 1;
-      if (state >= kFirstStateAfterMatch) {
+      if (state < kFirstStateAfterMatch) {
+        // Eight bits with no prediction: a loop of fixed length, which unrolls.
+        for (int i = 0; i < 8; ++i) symbol = (symbol << 1) | rc.Bit(literal[symbol]);
+      } else {
         // After a match the byte at rep0 predicts this one until the first bit that differs.
         uint32_t from = position > rep0 ? position - rep0 - 1 : position + windowBytes - rep0 - 1;
         unsigned match = WindowByte(from);

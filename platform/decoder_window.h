@@ -38,10 +38,19 @@ inline uint8_t WindowByte(uint32_t at) {
 inline void CopyWindowBytes(uint32_t to, uint32_t from, uint16_t count) {
   uint8_t* target = decoderWindowBytes + to;
   const uint8_t* source = decoderWindowBytes + from;
-  for (uint16_t i = 0; i < count; ++i) target[i] = source[i];
+  uint16_t i = 0;
+  // Eight bytes at a time where each eight are read before any of them is written over: a
+  // source at least eight bytes below the target, or above it.
+  if (from > to || to - from >= 8) {
+    for (; i + 8 <= count; i += 8) {
+      uint64_t eight;
+      __builtin_memcpy(&eight, source + i, 8);
+      __builtin_memcpy(target + i, &eight, 8);
+    }
+  }
+  for (; i < count; ++i) target[i] = source[i];
 }
 inline void ReadWindowBytes(uint32_t from, uint8_t* to, uint16_t count) {
-  const uint8_t* source = decoderWindowBytes + from;
-  for (uint16_t i = 0; i < count; ++i) to[i] = source[i];
+  __builtin_memcpy(to, decoderWindowBytes + from, count);
 }
 #endif
