@@ -41,11 +41,15 @@ void TeletypeWrite(uint8_t& column, uint8_t& row, uint8_t ch) {
     ScrollUpOneRow();
 }
 
+void TeletypeLineBreak(uint8_t& column, uint8_t& row) {
+  TeletypeWrite(column, row, kCarriageReturn);
+  TeletypeWrite(column, row, kLineFeed);
+}
+
 void TeletypeEchoBreak(uint8_t& column, uint8_t& row) {
   TeletypeWrite(column, row, '^');
   TeletypeWrite(column, row, 'C');
-  TeletypeWrite(column, row, kCarriageReturn);
-  TeletypeWrite(column, row, kLineFeed);
+  TeletypeLineBreak(column, row);
 }
 
 uint8_t WithForeground(uint8_t attribute, uint8_t c) {

@@ -17,6 +17,8 @@ void ScrollUpOneRow();
 // 8 steps back within the row, 10 goes down a row, 13 to column 1, and every other code is
 // a glyph. Past column 80 the cursor wraps; past row 25 the screen scrolls.
 void TeletypeWrite(uint8_t& column, uint8_t& row, uint8_t ch);
+// 13 then 10: column 1 of the next row, scrolling past row 25.
+void TeletypeLineBreak(uint8_t& column, uint8_t& row);
 // "^C" on a line of its own, as DOS echoes a Ctrl-Break.
 void TeletypeEchoBreak(uint8_t& column, uint8_t& row);
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kColourTextMode = 3;
 
 struct ConsoleState {
@@ -150,8 +148,7 @@ void WriteText(uint8_t ch) {
 void WriteLineBreak() {
   SettleTextBuffer();
   ActOnNotedBreak();
-  PutCode(kCarriageReturn);
-  PutCode(kLineFeed);
+  TeletypeLineBreak(console.column, console.row);
   ShowCursorPosition();
 }
 

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kCarriageReturn = 13;
-
 TextScreen& Screen() {
   return ThePc.screen;
 }
@@ -98,8 +95,7 @@ void WriteText(uint8_t ch) {
 
 void WriteLineBreak() {
   ActOnNotedBreak();
-  PutCode(kCarriageReturn);
-  PutCode(kLineFeed);
+  TeletypeLineBreak(Screen().cursorColumn, Screen().cursorRow);
   BackendScreenWritten();
 }
 
