@@ -5,6 +5,7 @@
 
 #include "tools/commands/command_line.h"
 #include "tools/commands/commands.h"
+#include "tools/common/signal_cleanup.h"
 #include "tools/common/standard_streams.h"
 #include "tools/manifests/manifest.h"
 
@@ -38,5 +39,10 @@ void BuildCommandLine(CLI::App& app, int& exitCode) {
 
 int main(int argc, char** argv) {
   if (!OpenClosedStandardStreams()) return 1;
+  // A signal that ends a command removes what it made so far.
+  if (!CatchEndingSignals()) {
+    std::perror("mksfx: cannot watch for signals");
+    return 1;
+  }
   return RunCommandLine(BuildCommandLine, argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/common/signal_cleanup.h"
 #include "tools/common/write_all.h"
 
 namespace {
@@ -20,7 +21,7 @@ Status WriteTemporary(const OutputFile& file, std::string& temporary) {
   std::filesystem::path folder = output.parent_path();
   if (folder.empty()) folder = ".";
   temporary = (folder / ("." + output.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temporary.data());
+  const int fd = MakeTemporaryFile(temporary);
   if (fd < 0) {
     temporary.clear();
     return Fail("cannot write " + file.path + ": " + std::strerror(errno));
@@ -43,7 +44,10 @@ Status WriteWholeFiles(const std::vector<OutputFile>& files, const CommandInputs
   std::vector<std::string> temporaries(files.size());
   auto abandon = [&](Failure failure) {
     for (const std::string& temporary : temporaries)
-      if (!temporary.empty()) ::unlink(temporary.c_str());
+      if (!temporary.empty()) {
+        ::unlink(temporary.c_str());
+        ForgetMade(temporary);
+      }
     return failure;
   };
   for (size_t i = 0; i < files.size(); ++i)
@@ -56,6 +60,7 @@ Status WriteWholeFiles(const std::vector<OutputFile>& files, const CommandInputs
   for (size_t i = 0; i < files.size(); ++i) {
     if (std::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0)
       return abandon(Fail("cannot write " + files[i].path + ": " + std::strerror(errno)));
+    ForgetMade(temporaries[i]);
     temporaries[i].clear();
   }
   return Ok();

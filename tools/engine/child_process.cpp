@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/system/pipe_reading.h"
+#include "tools/common/signal_cleanup.h"
 
 Result<ChildEnd> RunChildProcess(const std::string& what, const std::function<void(int)>& body,
                                  const std::function<void(std::string_view)>& onRecords) {
@@ -23,7 +24,7 @@ Result<ChildEnd> RunChildProcess(const std::string& what, const std::function<vo
   }
   std::fflush(stdout);  // the child must not write this process's buffered output again
   std::fflush(stderr);
-  const pid_t child = fork();
+  const pid_t child = ForkChild();
   if (child < 0) {
     const int error = errno;
     for (int fd : {records[0], records[1], report[0], report[1]}) close(fd);
@@ -49,6 +50,7 @@ Result<ChildEnd> RunChildProcess(const std::string& what, const std::function<vo
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  ForgetChild(child);
   if (WIFSIGNALED(status))
     return Fail(what + " was ended by signal " + std::to_string(WTERMSIG(status)));
   end.exitCode = WEXITSTATUS(status);

@@ -26,6 +26,7 @@
 #include "release/release_block.h"
 #include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
+#include "tools/common/signal_cleanup.h"
 #include "tools/common/write_all.h"
 #include "tools/engine/child_process.h"
 #include "tools/engine/engine_release.h"
@@ -238,7 +239,7 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer, const 
   if (auto status = RefuseLinks(root, names.value(), inputs); !status.ok()) return status.failure();
 
   std::string scratch = (root / kScratchPattern).string();
-  if (mkdtemp(scratch.data()) == nullptr)
+  if (!MakeTemporaryFolder(scratch))
     return Fail("cannot make a scratch folder in " + root.string() + ": " + std::strerror(errno));
   const int installerFd = file.Descriptor();
   EventReader events(report);
@@ -249,6 +250,7 @@ Result<ExtractionResult> ExtractInstaller(const InstallerFile& installer, const 
       },
       [&](std::string_view bytes) { events.Feed(bytes); });
   fs::remove_all(scratch, error);
+  ForgetMade(scratch);
   if (!end.ok()) return end.failure();
   const int code = end.value().exitCode;
   if (code == 0) return ExtractionResult{!events.Returned()};

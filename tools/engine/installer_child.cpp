@@ -14,6 +14,7 @@
 #include "installer/sequence.h"
 #include "installer/startup.h"
 #include "package/package_crc.h"
+#include "tools/common/signal_cleanup.h"
 #include "tools/engine/child_process.h"
 
 namespace fs = std::filesystem;
@@ -112,10 +113,13 @@ Result<ChildRun> RunInstallerInChild(const ReleaseBlock& release, const std::str
                                      const std::function<VirtualRunDriver*(int)>& startDriver) {
   std::error_code error;
   std::string root = (fs::temp_directory_path(error) / "mksfx-run-XXXXXX").string();
-  if (error || mkdtemp(root.data()) == nullptr)
+  if (error || !MakeTemporaryFolder(root))
     return Fail("cannot make a scratch folder for drive C: in " + root + ": " +
                 std::strerror(errno));
-  auto cleanUp = [&] { fs::remove_all(root, error); };
+  auto cleanUp = [&] {
+    fs::remove_all(root, error);
+    ForgetMade(root);
+  };
   if (auto placed = PlaceProgram(release, path, fs::path(root) / kInstallerName); !placed.ok()) {
     cleanUp();
     return placed.failure();

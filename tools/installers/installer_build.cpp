@@ -20,6 +20,7 @@
 #include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
+#include "tools/common/signal_cleanup.h"
 #include "tools/common/write_all.h"
 #include "tools/installers/installer_digests.h"
 #include "tools/installers/installer_file.h"
@@ -255,9 +256,14 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   if (folder.empty()) folder = ".";
   std::string temporary =
       (folder / ("." + request.output.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(temporary.data());
+  int fd = MakeTemporaryFile(temporary);
   if (fd < 0)
     return Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+  // Renamed into place or removed by the end, whichever way this returns.
+  struct Forget {
+    const std::string& path;
+    ~Forget() { ForgetMade(path); }
+  } forget{temporary};
   auto abandon = [&](Failure failure) {
     ::close(fd);
     ::unlink(temporary.c_str());
