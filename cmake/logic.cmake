@@ -4,11 +4,13 @@
 # Each logic folder's sources. The stub's entry points and the release block's data are not
 # here: each stub build compiles those on its own.
 set(SFX_LOGIC_SOURCES_release
-    release/bar_step.cpp release/release_block.cpp release/release_table_check.cpp)
+    release/bar_step.cpp release/release_block.cpp release/release_listing.cpp
+    release/release_table_check.cpp)
 set(SFX_LOGIC_SOURCES_installer
     installer/sequence.cpp installer/sequence_screens.cpp installer/startup.cpp)
 set(SFX_LOGIC_SOURCES_package
-    package/display_line.cpp package/lzma_decoder.cpp package/package_crc.cpp
+    package/display_line.cpp package/lzma_decoder.cpp package/package_check.cpp
+    package/package_crc.cpp
     package/relative_directory.cpp package/separation.cpp package/unpack.cpp
     package/word_decoder.cpp)
 set(SFX_LOGIC_SOURCES_screen

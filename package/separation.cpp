@@ -4,12 +4,12 @@
 // way, so a package damaged after the build stops before the destination is asked for.
 #include "package/separation.h"
 
+#include "package/package_check.h"
 #include "package/package_crc.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
 #include "platform/process.h"
 #include "release/release_block.h"
-#include "release/release_table_check.h"
 
 namespace {
 
@@ -52,11 +52,7 @@ void CheckIndex(const ReleaseBlock& release, uint32_t separatedCrc) {
   // wherever the table's names lead, and the viewer could name any program: a damaged table
   // stops here, as a truncated package. So does a damaged package, which would install
   // damaged files and report success.
-  if (CheckReleaseTable(release.table, release.entryCount, kTableCapacity, length, ShapeOf(release))
-              .fault != TableFault::kNone ||
-      !ViewerInDestination(release.table, release.entryCount, release.viewerName) ||
-      separatedCrc != release.packageCrc)
-    RunError(kShortRead, CallSite::Here());
+  if (!PackageMatchesBlock(release, length, separatedCrc)) RunError(kShortRead, CallSite::Here());
   uint8_t indexHeader[2];
   ReadRecords(file, &indexHeader[0], 1);
   ReadRecords(file, &indexHeader[1], 1);

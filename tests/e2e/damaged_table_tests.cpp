@@ -99,11 +99,13 @@ void PrintTo(const Damage& damage, std::ostream* out) {
   *out << damage.name;
 }
 
-class DamagedTable : public ::testing::TestWithParam<Damage> {};
+class DamagedTable : public ::testing::TestWithParam<Damage> {
+ protected:
+  // The release's installer with the damage, as release/DAMAGED.
+  void WriteDamaged(const TestRelease& release);
+};
 
-TEST_P(DamagedTable, EndsWithAShortReadBeforeAnythingIsWritten) {
-  TestRelease release;
-  ASSERT_EQ(release.BuildError(), "");
+void DamagedTable::WriteDamaged(const TestRelease& release) {
   auto file = ReadWholeFile(release.Installer());
   ASSERT_TRUE(file.ok()) << file.error();
   std::vector<uint8_t> bytes = file.value();
@@ -128,6 +130,13 @@ TEST_P(DamagedTable, EndsWithAShortReadBeforeAnythingIsWritten) {
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   ASSERT_EQ(chmod(damaged.c_str(), 0755), 0);
+}
+
+TEST_P(DamagedTable, EndsWithAShortReadBeforeAnythingIsWritten) {
+  TestRelease release;
+  ASSERT_EQ(release.BuildError(), "");
+  ASSERT_NO_FATAL_FAILURE(WriteDamaged(release));
+  const std::string damaged = release.HostPath("DAMAGED");
   const auto before = Snapshot(release.Root());
 
   PtyTerminal term;
@@ -144,6 +153,28 @@ TEST_P(DamagedTable, EndsWithAShortReadBeforeAnythingIsWritten) {
 
   EXPECT_EQ(Snapshot(release.Root()), before);  // the scratch package made and erased again
   EXPECT_FALSE(fs::exists(release.HostPath("DEST")));
+}
+
+// The host installer's --check refuses the same table, on its standard output, with the
+// screen and the start folder untouched.
+TEST_P(DamagedTable, CheckRefusesItWithoutTakingTheScreen) {
+  TestRelease release;
+  ASSERT_EQ(release.BuildError(), "");
+  ASSERT_NO_FATAL_FAILURE(WriteDamaged(release));
+  const auto before = Snapshot(release.Root());
+
+  PtyTerminal term;
+  PtyOptions options;
+  options.workingDirectory = release.StartDirectory();
+  options.captureOutput = true;
+  ASSERT_TRUE(term.Start({release.HostPath("DAMAGED"), "--check"}, options)) << term.Error();
+  const ExitStatus status = term.WaitForExit(15s);
+  ASSERT_TRUE(status.ended) << "--check waits; the screen reads:\n" << term.ScreenText();
+  EXPECT_EQ(status.code, 100);
+  EXPECT_EQ(term.StandardOutput().rfind("Runtime error 100 at package/package_check.cpp:", 0), 0u)
+      << term.StandardOutput();
+  EXPECT_EQ(term.BytesReceived(), 0u) << "--check drew: " << term.Received();
+  EXPECT_EQ(Snapshot(release.Root()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Installer, DamagedTable, ::testing::ValuesIn(kDamages),

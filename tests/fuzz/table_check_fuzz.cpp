@@ -1,14 +1,15 @@
-// Fuzz target: the stub's check of its file table. The input is the entry count, the package
-// length, the stream's packed and decoded lengths (4 bytes each, little-endian) and the
-// package form (1 byte), then the table's rows as stored; the table is exactly as long as the
-// rows given, so a read past it is caught. Bytes left over after the last whole row are the
-// viewer's name.
+// Fuzz target: the stub's check of its file table, and its listing of the rows. The input is the
+// entry count, the package length, the stream's packed and decoded lengths (4 bytes each,
+// little-endian) and the package form (1 byte), then the table's rows as stored; the table is
+// exactly as long as the rows given, so a read past it is caught. Bytes left over after the last
+// whole row are the viewer's name.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "release/release_block.h"
+#include "release/release_listing.h"
 #include "release/release_table_check.h"
 
 namespace {
@@ -48,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (rows > 0) {
     NameCheck name = CheckEntryName(table[0].name);
     if (name.fault == NameFault::kNone && !IsSafeName(table[0].name)) std::abort();
+  }
+
+  // Every row lists, whatever its bytes, reading nothing beyond its own name field.
+  for (size_t i = 0; i < rows; ++i) {
+    ListingLine line;
+    ListingEntryLine(line, static_cast<int32_t>(i + 1), table[i]);
+    if (line.length < 44) std::abort();  // the columns before the name are always there
   }
 
   TableCheck check = CheckReleaseTable(table.get(), count, capacity, packageLength, shape);

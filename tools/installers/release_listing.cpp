@@ -9,6 +9,7 @@
 #include "platform/charset/host_text.h"
 #include "release/bar_step.h"
 #include "release/release_block.h"
+#include "release/release_listing.h"
 #include "tools/common/cp437.h"
 #include "tools/common/shortest_decimal.h"
 #include "tools/installers/installer_build.h"
@@ -19,6 +20,22 @@ namespace {
 
 const char* KindName(uint8_t kind) {
   return kind == kFileEntry ? "file" : kind == kDirectoryEntry ? "directory" : "other";
+}
+
+// A listing line as UTF-8, each code page 437 code as its glyph.
+std::string Utf8Line(const ListingLine& line) {
+  return Cp437ToUtf8(HostString(line)) + "\n";
+}
+
+// The row as the stub holds it; a name of the block's table fits its field.
+FileEntry RowOf(const BlockEntry& e) {
+  FileEntry row{};
+  Assign(row.name, TextOf(e.name));
+  row.packageOffset = e.packageOffset;
+  row.size = e.size;
+  row.kind = e.kind;
+  row.storage = e.storage;
+  return row;
 }
 
 }  // namespace
@@ -43,17 +60,18 @@ std::string JsonString(const std::string& utf8) {
 
 std::string ListingText(const InstallerFile& installer, bool shippedStub) {
   const BlockContents& b = installer.block;
-  char line[256];
+  ListingLine line;
   std::string out;
+  // value: code page 437 (ASCII for the values mksfx writes).
   auto field = [&](const char* name, const std::string& value) {
-    out +=
-        std::string("  ") + name + std::string(12 - std::string(name).size(), ' ') + value + "\n";
+    ListingValueLine(line, Lit(name), TextOf(value));
+    out += Utf8Line(line);
   };
   out += installer.path + "\n";
-  field("releaser", Cp437ToUtf8(ReleaserOf(b)));
-  field("date", Cp437ToUtf8(b.dateText));
-  field("time", Cp437ToUtf8(b.timeText));
-  field("viewer", Cp437ToUtf8(b.viewerName));
+  field("releaser", ReleaserOf(b));
+  field("date", b.dateText);
+  field("time", b.timeText);
+  field("viewer", b.viewerName);
   field("bar step", ShortestDecimal(b.barStep) + " (" + std::to_string(BarStepCells(b.barStep)) +
                         " cells per entry)");
   field("stub", std::to_string(b.stubImageSize) + " bytes, " +
@@ -63,17 +81,11 @@ std::string ListingText(const InstallerFile& installer, bool shippedStub) {
                                                "it can do anything")));
   field("package", std::to_string(PackageBytesInFile(installer)) + " bytes");
   field("digest", "SHA-256 " + ToHex(b.packageDigest));
-  out += "\n     #  kind            offset        size  name\n";
+  ListingTableHeading(line);
+  out += "\n" + Utf8Line(line);
   for (size_t i = 0; i < b.entries.size(); ++i) {
-    const BlockEntry& e = b.entries[i];
-    std::string name = Cp437ToUtf8(e.name);
-    if (e.kind == kDirectoryEntry)
-      name += "\\";
-    else if (IsWordEncoded(e.name))
-      name += " (word-encoded; installs as " + Cp437ToUtf8(InstalledName(e.name)) + ")";
-    std::snprintf(line, sizeof line, "  %4zu  %-9s  %11d  %10d  ", i + 1, KindName(e.kind),
-                  e.packageOffset, e.size);
-    out += line + name + "\n";
+    ListingEntryLine(line, static_cast<int32_t>(i + 1), RowOf(b.entries[i]));
+    out += Utf8Line(line);
   }
   return out;
 }

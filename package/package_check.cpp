@@ -1,0 +1,44 @@
+// The own file is read in the blocks separation copies in, and nothing is created, so the
+// check leaves the folder it runs in as it was.
+#include "package/package_check.h"
+
+#include "package/package_crc.h"
+#include "platform/files.h"
+#include "platform/io_check.h"
+#include "platform/process.h"
+#include "release/release_table_check.h"
+
+namespace {
+
+constexpr int32_t kReadBlockBytes = 2048;
+
+}  // namespace
+
+bool PackageMatchesBlock(const ReleaseBlock& release, int32_t length, uint32_t crc) {
+  return CheckReleaseTable(release.table, release.entryCount, kTableCapacity, length,
+                           ShapeOf(release))
+                 .fault == TableFault::kNone &&
+         ViewerInDestination(release.table, release.entryCount, release.viewerName) &&
+         crc == release.packageCrc;
+}
+
+int32_t CheckOwnPackage(const ReleaseBlock& release) {
+  uint8_t buffer[kReadBlockBytes];
+  RecordFile source;
+  OpenRecordFile(source, OwnExecutablePath(), 1);
+  const int32_t length = RecordCount(source) - release.stubImageSize;
+  if (length < 0) RunError(kShortRead, CallSite::Here());
+  SeekRecord(source, release.stubImageSize);
+  uint32_t crc = kPackageCrcStart;
+  for (int32_t done = 0; done < length;) {
+    int32_t chunk = length - done;
+    if (chunk > kReadBlockBytes) chunk = kReadBlockBytes;
+    ReadRecords(source, buffer, static_cast<uint16_t>(chunk));
+    crc = UpdatePackageCrc(crc, buffer, static_cast<uint32_t>(chunk));
+    done += chunk;
+  }
+  CloseRecordFile(source);
+  if (length > 0 && !PackageMatchesBlock(release, length, PackageCrcValue(crc)))
+    RunError(kShortRead, CallSite::Here());
+  return length;
+}
