@@ -72,11 +72,7 @@ int AtParent(const char* path, Call call) {
   std::string leaf;
   int parent = OpenParentBeneath(path, leaf);
   if (parent < 0) return -1;
-  int result = call(parent, leaf.c_str());
-  const int error = errno;
-  close(parent);
-  errno = error;
-  return result;
+  return ClosedAfter(parent, call(parent, leaf.c_str()));
 }
 
 }  // namespace
@@ -192,10 +188,7 @@ int HostCreateFile(const char* path, mode_t mode) {
       if (fstat(fd, &info) == 0 && IsOwnPlainFile(info)) {
         if (Emptied(fd, info) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
           return fd;
-        const int error = errno;
-        close(fd);
-        errno = error;
-        return -1;
+        return ClosedAfter(fd, -1);
       }
       close(fd);
     } else if (errno != ELOOP && errno != ENXIO) {
@@ -211,13 +204,7 @@ int HostEnterSubdirectory(const char* path) {
   if (confinedFd >= 0) return HostChangeDirectory(path);
   for (int attempt = 0; attempt < 4; ++attempt) {
     int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder >= 0) {
-      int result = fchdir(folder);
-      const int error = errno;
-      close(folder);
-      errno = error;
-      return result;
-    }
+    if (folder >= 0) return ClosedAfter(folder, fchdir(folder));
     const int error = errno;
     struct stat info;
     if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
@@ -239,11 +226,7 @@ int HostChangeDirectory(const char* path) {
   return AtParent(path, [](int parent, const char* leaf) {
     int folder = openat(parent, leaf, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) return -1;
-    int result = fchdir(folder);
-    const int error = errno;
-    close(folder);
-    errno = error;
-    return result;
+    return ClosedAfter(folder, fchdir(folder));
   });
 }
 

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/system/system_calls.h"
+
 namespace {
 
 struct Presented {
@@ -36,12 +38,7 @@ bool OpenPresented(const HostPath& path, int& fd, int64_t& offset) {
   const std::string own = "/proc/self/fd/" + std::to_string(presented.fd);
   do fd = open(own.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd >= 0 && lseek(fd, offset, SEEK_SET) < 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    fd = -1;
-  }
+  if (fd >= 0 && lseek(fd, offset, SEEK_SET) < 0) fd = ClosedAfter(fd, -1);
   return true;
 }
 

@@ -40,12 +40,7 @@ int SystemOpenAt(int directory, const char* path, int flags, mode_t mode) {
     errno = ETXTBSY;
     return -1;
   }
-  if ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
+  if ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) return ClosedAfter(fd, -1);
   return fd;
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 // As openat, read, write, copy_file_range (from each file's own position), close and mkdirat:
 // -1 with errno on failure; no call is restarted here.
@@ -13,6 +16,15 @@ ssize_t SystemWrite(int fd, const void* buffer, size_t size);
 ssize_t SystemCopyRange(int from, int to, size_t size);
 int SystemClose(int fd);
 int SystemMakeDirectoryAt(int directory, const char* path, mode_t mode);
+
+// Closes fd and passes result on with the errno from before the close, so that what failed
+// is reported and not the close after it.
+inline int ClosedAfter(int fd, int result) {
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return result;
+}
 
 // From now on an open for writing that reaches the file open as fd, by whatever name, fails
 // with ETXTBSY (as writing a running program does) before anything is truncated: the

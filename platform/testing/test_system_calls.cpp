@@ -87,12 +87,7 @@ ssize_t SystemCopyRange(int from, int to, size_t size) {
 }
 
 int SystemClose(int fd) {
-  if (FaultFires(HostCall::kClose)) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
+  if (FaultFires(HostCall::kClose)) return ClosedAfter(fd, -1);
   return close(fd);
 }
 
