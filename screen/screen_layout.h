@@ -1,5 +1,6 @@
-// Where the installer writes on its 80 x 25 picture: every place, span, length, attribute and
-// cursor shape, stated once for the screen code, the sequence and the builder's pictures.
+// Where the installer writes on its 80 x 25 picture: every place, span, length, colour,
+// attribute and cursor shape, stated once for the screen code, the sequence and the builder's
+// pictures.
 #pragma once
 
 #include <cstdint>
