@@ -78,6 +78,14 @@ Bytes FarRepeats(size_t size) {
   return out;
 }
 
+// liblzma's usual settings, within what this build of the decoder has room for.
+RawLzmaOptions Defaults() {
+  RawLzmaOptions options;
+  options.literalContextBits = std::min<uint32_t>(3, kLzmaLiteralBitsCapacity);
+  options.windowBytes = std::min<uint32_t>(1u << 20, kLzmaWindowCapacity);
+  return options;
+}
+
 LzmaSettings SettingsOf(const RawLzmaOptions& options) {
   return {static_cast<uint8_t>(options.literalContextBits),
           static_cast<uint8_t>(options.literalPositionBits),
@@ -164,8 +172,8 @@ std::vector<RoundTrip> RoundTrips() {
                  std::vector<int32_t> runs = {}, uint16_t piece = 65535) {
     cases.push_back({name, std::move(data), options, std::move(runs), piece});
   };
-  RawLzmaOptions normal;
-  RawLzmaOptions small;
+  RawLzmaOptions normal = Defaults();
+  RawLzmaOptions small = Defaults();
   small.windowBytes = 4096;
   add("empty", {}, normal);
   add("one byte", {0x41}, normal);
@@ -184,9 +192,9 @@ std::vector<RoundTrip> RoundTrips() {
   for (size_t size :
        {size_t{kB} - 1, size_t{kB}, size_t{kB} + 1, size_t{2} * kB, size_t{2} * kB + 1}) {
     add("sizes at the buffer's boundary", Text(size, 6), normal);
-    add("sizes at the buffer's boundary, window of a buffer", Text(size, 6), [] {
-      RawLzmaOptions o;
-      o.windowBytes = kB;
+    add("sizes at the buffer's boundary, window of a buffer or 4 KiB", Text(size, 6), [] {
+      RawLzmaOptions o = Defaults();
+      o.windowBytes = std::max<uint32_t>(kB, 4096);  // liblzma makes none smaller
       return o;
     }());
     add("sizes at the buffer's boundary, in runs of a buffer", Text(size, 6), normal,
@@ -200,13 +208,13 @@ std::vector<RoundTrip> RoundTrips() {
   };
   for (Bits bits :
        {Bits{0, 0, 0}, Bits{4, 0, 2}, Bits{0, 4, 4}, Bits{1, 3, 1}, Bits{2, 2, 3}, Bits{3, 1, 0}}) {
-    RawLzmaOptions o;
+    RawLzmaOptions o = Defaults();
     o.literalContextBits = bits.lc;
     o.literalPositionBits = bits.lp;
     o.positionBits = bits.pb;
     add("literal and position bits", FarRepeats(120000), o, {50000, 1, 69999});
   }
-  RawLzmaOptions fast;
+  RawLzmaOptions fast = Defaults();
   fast.preset = 1;  // another match finder, other choices of match
   add("fast preset", FarRepeats(150000), fast);
   return cases;
@@ -224,6 +232,10 @@ TEST(LzmaDecoder, DecodesWhatLiblzmaEncodes) {
       std::vector<int32_t> runs = c.runs.empty() ? OneRun(c.data) : c.runs;
       Outcome out =
           Decode(*stream, static_cast<int32_t>(stream->size()), SettingsOf(options), runs, c.piece);
+      if (!LzmaSettingsFit(SettingsOf(options))) {
+        EXPECT_FALSE(out.ok);  // more context bits than this build has room for
+        continue;
+      }
       EXPECT_TRUE(out.ok);
       EXPECT_TRUE(out.sizesRight);
       EXPECT_TRUE(out.output == c.data);
@@ -234,7 +246,7 @@ TEST(LzmaDecoder, DecodesWhatLiblzmaEncodes) {
 TEST(LzmaDecoder, RefusesStreamsCutShort) {
   Bytes data = FarRepeats(20000);
   for (bool endMarker : {true, false}) {
-    RawLzmaOptions options;
+    RawLzmaOptions options = Defaults();
     options.windowBytes = 4096;
     options.endMarker = endMarker;
     Bytes stream = *RawLzmaEncode(data, options);
@@ -261,7 +273,7 @@ TEST(LzmaDecoder, RefusesStreamsCutShort) {
 TEST(LzmaDecoder, RefusesWrongSizes) {
   Bytes data = Text(30000, 11);
   for (bool endMarker : {true, false}) {
-    RawLzmaOptions options;
+    RawLzmaOptions options = Defaults();
     options.endMarker = endMarker;
     Bytes stream = *RawLzmaEncode(data, options);
     auto packed = static_cast<int32_t>(stream.size());
@@ -289,7 +301,7 @@ TEST(LzmaDecoder, RefusesWrongSizes) {
 TEST(LzmaDecoder, RefusesDistancesBeyondTheWindow) {
   // Encoded with 64 KiB, decoded with 4 KiB: the far matches reach outside.
   Bytes data = FarRepeats(100000);
-  RawLzmaOptions options;
+  RawLzmaOptions options = Defaults();
   options.windowBytes = 1 << 16;
   Bytes stream = *RawLzmaEncode(data, options);
   LzmaSettings settings = SettingsOf(options);
@@ -303,7 +315,7 @@ TEST(LzmaDecoder, DamagedBytesNeverReachOutsideTheRequest) {
   // Every byte of a small stream flipped in turn: whatever it decodes to, a run gives exactly
   // its size or fails, and the window's neighbours stay untouched (checked in Decode).
   Bytes data = Text(10000, 12);
-  RawLzmaOptions options;
+  RawLzmaOptions options = Defaults();
   options.windowBytes = 4096;
   Bytes stream = *RawLzmaEncode(data, options);
   int refused = 0;
@@ -331,7 +343,7 @@ TEST(LzmaDecoder, SettingsOutsideTheBuildAreRefused) {
     bool fits;
   };
   const Case cases[] = {
-      {{3, 0, 2, 1u << 20}, true},
+      {{2, 0, 2, 1u << 18}, true},
       {{0, 0, 0, 1}, true},
       {{8, 0, 4, kLzmaWindowCapacity}, kLzmaLiteralBitsCapacity >= 8},
       {{3, 0, 2, 0}, false},
@@ -347,7 +359,7 @@ TEST(LzmaDecoder, SettingsOutsideTheBuildAreRefused) {
         << int{c.settings.positionBits} << " " << c.settings.windowBytes;
   }
   // A stream with settings that do not fit is not started.
-  Bytes stream = *RawLzmaEncode(Text(100, 1), RawLzmaOptions{});
+  Bytes stream = *RawLzmaEncode(Text(100, 1), Defaults());
   LzmaSettings tooWide{static_cast<uint8_t>(kLzmaLiteralBitsCapacity), 1, 2, 4096};
   EXPECT_FALSE(Decode(stream, static_cast<int32_t>(stream.size()), tooWide, {100}, kB).ok);
 }
