@@ -10,11 +10,13 @@
 
 namespace {
 
-// The destination, the start directory and the few the engine enters: a run needs far
-// fewer; the tests' many drives need the bound.
+// Slot 0 is the start directory's; the destination and the few the engine enters take the
+// others in turn. A run needs far fewer; the tests' many drives need the bound.
 constexpr size_t kHeldMax = 16;
 
-std::vector<HeldDirectory> held;
+HeldDirectory held[kHeldMax] = {};
+bool used[kHeldMax] = {};
+size_t nextSlot = 1;
 
 std::vector<std::string> ComponentsOf(const std::string& hostPath) {
   std::vector<std::string> parts;
@@ -46,31 +48,23 @@ void HoldDirectory(int fd, const std::string& hostPath, bool forTheWholeRun) {
     close(fd);
     return;
   }
-  // One handle per directory and path: a new one replaces an older.
-  for (auto it = held.begin(); it != held.end(); ++it) {
-    if (it->hostPath == hostPath && fstat(it->fd, &other) == 0 && SameFile(info, other)) {
+  // One handle per directory and path: the one held already stays.
+  for (size_t k = 0; k < kHeldMax; ++k) {
+    if (used[k] && held[k].hostPath == hostPath && fstat(held[k].fd, &other) == 0 &&
+        SameFile(info, other)) {
       close(fd);
       return;
     }
   }
-  HeldDirectory directory{hostPath, ComponentsOf(hostPath), fd,
-                          "/proc/self/fd/" + std::to_string(fd)};
-  if (forTheWholeRun) {
-    held.insert(held.begin(), std::move(directory));
-    return;
+  size_t slot = 0;
+  if (!forTheWholeRun) {
+    slot = nextSlot;
+    nextSlot = nextSlot + 1 == kHeldMax ? 1 : nextSlot + 1;
   }
-  held.push_back(std::move(directory));
-  // The first one may be the start directory, which stays.
-  while (held.size() > kHeldMax) {
-    auto oldest = held.begin() + 1;
-    close(oldest->fd);
-    held.erase(oldest);
-  }
-}
-
-void HoldDirectoryAt(const std::string& hostPath) {
-  HoldDirectory(open(hostPath.empty() ? "/" : hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC),
-                hostPath);
+  if (used[slot]) close(held[slot].fd);
+  held[slot] =
+      HeldDirectory{hostPath, ComponentsOf(hostPath), fd, "/proc/self/fd/" + std::to_string(fd)};
+  used[slot] = true;
 }
 
 const HeldDirectory* HeldPrefixOf(const std::string& root, const std::vector<std::string>& parts,
@@ -78,7 +72,9 @@ const HeldDirectory* HeldPrefixOf(const std::string& root, const std::vector<std
   const HeldDirectory* best = nullptr;
   matched = 0;
   const std::vector<std::string> rootParts = ComponentsOf(root);
-  for (const HeldDirectory& directory : held) {
+  for (size_t slot = 0; slot < kHeldMax; ++slot) {
+    if (!used[slot]) continue;
+    const HeldDirectory& directory = held[slot];
     const size_t below = directory.parts.size();
     if (below < rootParts.size() || below - rootParts.size() > parts.size()) continue;
     if (best != nullptr && below - rootParts.size() <= matched) continue;
@@ -96,8 +92,9 @@ const HeldDirectory* HeldPrefixOf(const std::string& root, const std::vector<std
 const HeldDirectory* HeldCurrentDirectory() {
   struct stat here, info;
   if (stat(".", &here) != 0) return nullptr;
-  for (const HeldDirectory& directory : held)
-    if (fstat(directory.fd, &info) == 0 && SameFile(here, info) && StillLinked(directory))
-      return &directory;
+  for (size_t slot = 0; slot < kHeldMax; ++slot)
+    if (used[slot] && fstat(held[slot].fd, &info) == 0 && SameFile(here, info) &&
+        StillLinked(held[slot]))
+      return &held[slot];
   return nullptr;
 }

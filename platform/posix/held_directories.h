@@ -18,8 +18,6 @@ struct HeldDirectory {
 // the program starts in stays held for the whole run; the others give way, oldest first,
 // when more are held than a run needs.
 void HoldDirectory(int fd, const std::string& hostPath, bool forTheWholeRun = false);
-// Holds the directory that hostPath (absolute) names now, when it is one.
-void HoldDirectoryAt(const std::string& hostPath);
 
 // The held directory, still linked somewhere, whose components match the most leading
 // components of parts (an absolute host path's, below root) without case; matched gets how

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/files/backend.h"
+#include "platform/posix/creation_mode.h"
 #include "platform/posix/host_calls.h"
 #include "platform/posix/made_files.h"
 
@@ -119,22 +120,54 @@ bool EraseScratchFile(const HostPath& file, int& error) {
   return true;
 }
 
+namespace {
+
+// The held file's bytes into a new file under to: for a scratch file whose name was taken
+// over, which leaves it without a name to link to.
+int CopyUnderNewName(const ScratchSlot& slot, const HostPath& to) {
+  int out = HostCreateFile(HostName(to), CreationMode(to.leaf));
+  if (out < 0) return errno;
+  char buffer[65536];
+  int error = 0;
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(slot.file, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error = errno;
+      break;
+    }
+    if (HostWrite(out, buffer, static_cast<size_t>(n)) != n) {
+      error = errno == 0 ? EIO : errno;
+      break;
+    }
+    at += n;
+  }
+  if (error == 0) NoteMadeFile(to.path, out);
+  if (close(out) != 0 && error == 0) error = errno;
+  if (error != 0) HostErase(HostName(to));
+  return error;
+}
+
+}  // namespace
+
 bool RenameScratchFile(const HostPath& from, const HostPath& to, int& error) {
   ScratchSlot* slot = SlotOf(from);
   if (slot == nullptr || HostConfined()) return false;
   // The held file gets the new name: whatever now stands under the old one is not moved.
   error = 0;
-  if (linkat(AT_FDCWD, HeldFilePath(*slot).c_str(), AT_FDCWD, HostName(to), AT_SYMLINK_FOLLOW) !=
+  if (linkat(AT_FDCWD, HeldFilePath(*slot).c_str(), AT_FDCWD, HostName(to), AT_SYMLINK_FOLLOW) ==
       0) {
-    error = errno;
+    EraseIfStillOurs(*slot);
+  } else if (errno == ENOENT) {
+    error = CopyUnderNewName(*slot, to);  // its name went to another file
+    ForgetMadeFile(from.path);
+    EndClaim(*slot);
+    return true;
+  } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
     // A file system without hard links: renaming by name has to do.
-    if (error != EPERM && error != EOPNOTSUPP && error != EMLINK) {
-      EndClaim(*slot);
-      return true;
-    }
     error = HostRename(HostName(from), HostName(to)) == 0 ? 0 : errno;
   } else {
-    EraseIfStillOurs(*slot);
+    error = errno;
   }
   if (error == 0) MoveMadeFile(from.path, to.path);
   EndClaim(*slot);
