@@ -500,13 +500,7 @@ TEST(MksfxBuildRaceTest, ASourceThatBecomesAPipeIsRefusedNotWaitedOn) {
     bool temporary = false;
     for (const auto& entry : std::filesystem::directory_iterator(release.Path(), error))
       temporary = temporary || entry.path().filename().string().starts_with(".INSTALL.EXE.");
-    if (!temporary) return false;
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-      std::error_code unread;
-      if (std::filesystem::read_symlink(fd.path(), unread) == big) return true;
-    }
-    return false;
+    return temporary && ProcessHasOpen(pid, big);
   };
   std::atomic<bool> swapped = false, stop = false;
   std::thread watcher;

@@ -290,22 +290,13 @@ TEST(MksfxExtractRaceTest, AnInstallerReplacedDuringTheCheckIsNotTheOneUnpacked)
   ASSERT_EQ(BuildRelease(other).exitCode, 0);
   const std::string installer = checked.Path("INSTALL.EXE").string();
 
-  // Whether the process has the installer open, from its descriptors in /proc.
-  auto hasOpen = [&](pid_t pid) {
-    std::error_code error;
-    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
-    for (const auto& fd : fs::directory_iterator(fds, error)) {
-      std::error_code unread;
-      if (fs::read_symlink(fd.path(), unread) == installer) return true;
-    }
-    return false;
-  };
   // The swap is made while mksfx is stopped, so no scheduling can let the check finish first.
   std::atomic<bool> swapped = false, stop = false;
   std::thread watcher;
   auto started = [&](pid_t pid) {
     watcher = std::thread([&, pid] {
-      while (!stop && !hasOpen(pid)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      while (!stop && !ProcessHasOpen(pid, installer))
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       if (stop || kill(pid, SIGSTOP) != 0) return;
       std::error_code error;
       fs::rename(other.Path("INSTALL.EXE"), installer, error);
@@ -362,16 +353,8 @@ TEST(MksfxExtractIntoItsInputTest, AnInstallerMovedUnderAnEntrysNameIsNotWritten
   const std::string big = work.Path("OUT/BIG.BIN").string();
   // The engine's process: mksfx's child, once it has BIG.BIN open.
   auto writingBig = [&](pid_t pid) -> pid_t {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                           "/children");
-    pid_t child = 0;
-    if (!(children >> child)) return 0;
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
-      std::error_code unread;
-      if (fs::read_symlink(fd.path(), unread) == big) return child;
-    }
-    return 0;
+    const pid_t child = FirstChildOf(pid);
+    return child != 0 && ProcessHasOpen(child, big) ? child : 0;
   };
   std::atomic<bool> moved = false, stop = false;
   std::thread watcher;

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,24 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The first child of pid, or 0.
-pid_t ChildOf(pid_t pid) {
-  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                         "/children");
-  pid_t child = 0;
-  return children >> child ? child : 0;
-}
-
-// Whether pid has path open.
-bool HasOpen(pid_t pid, const fs::path& path) {
-  std::error_code error;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    std::error_code unread;
-    if (fs::read_symlink(fd.path(), unread) == path) return true;
-  }
-  return false;
-}
 
 // A release with a large first entry, so that the work lasts while the test looks.
 class MksfxSignalTest : public ::testing::Test {
@@ -79,10 +60,11 @@ TEST_F(MksfxSignalTest, WhatACommandMadeGoesWhenASignalEndsIt) {
           bool temporary = false;
           for (const auto& entry : fs::directory_iterator(work.Path()))
             temporary = temporary || entry.path().filename().string().starts_with(".OUT.");
-          return temporary && HasOpen(pid, release_.Path("files/1.bin"));
+          return temporary && ProcessHasOpen(pid, release_.Path("files/1.bin"));
         }
-        child = ChildOf(pid);
-        return child != 0 && (c.stop == Stop::kChildRunning || HasOpen(child, out + "/BIG.BIN"));
+        child = FirstChildOf(pid);
+        return child != 0 &&
+               (c.stop == Stop::kChildRunning || ProcessHasOpen(child, out + "/BIG.BIN"));
       };
       std::atomic<bool> sent = false, stop = false;
       std::thread watcher;
@@ -134,7 +116,7 @@ TEST_F(MksfxSignalTest, TheEngineDiesWithMksfx) {
   auto started = [&](pid_t pid) {
     watcher = std::thread([&, pid] {
       pid_t child = 0;
-      while (!stop && ((child = ChildOf(pid)) == 0 || !HasOpen(child, big)))
+      while (!stop && ((child = FirstChildOf(pid)) == 0 || !ProcessHasOpen(child, big)))
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       if (stop) return;
       kill(child, SIGSTOP);

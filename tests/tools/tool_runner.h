@@ -140,3 +140,22 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = fal
 inline ToolRun RunToolAsNobody(const std::vector<std::string>& argv) {
   return RunTool(argv, true);
 }
+
+// Whether the process pid has path open, from its descriptors in /proc.
+inline bool ProcessHasOpen(pid_t pid, const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    std::error_code unread;
+    if (std::filesystem::read_symlink(fd.path(), unread) == path) return true;
+  }
+  return false;
+}
+
+// The first child of the process pid, or 0 while it has none.
+inline pid_t FirstChildOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = 0;
+  return children >> child ? child : 0;
+}
