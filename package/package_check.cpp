@@ -2,6 +2,7 @@
 // check leaves the folder it runs in as it was.
 #include "package/package_check.h"
 
+#include "package/lzma_decoder.h"
 #include "package/package_crc.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
@@ -12,6 +13,15 @@ namespace {
 
 constexpr int32_t kReadBlockBytes = 2048;
 
+// A stream this stub's decoder can run: settings it has room for, a stream long enough to
+// start.
+bool StreamFits(const ReleaseBlock& release) {
+  if (release.packageForm != kLzmaPackage) return true;
+  const LzmaSettings settings = {release.literalContextBits, release.literalPositionBits,
+                                 release.positionBits, release.windowBytes};
+  return LzmaSettingsFit(settings) && release.packedBytes >= kLzmaSmallestStream;
+}
+
 }  // namespace
 
 bool PackageMatchesBlock(const ReleaseBlock& release, int32_t length, uint32_t crc) {
@@ -19,7 +29,7 @@ bool PackageMatchesBlock(const ReleaseBlock& release, int32_t length, uint32_t c
                            ShapeOf(release))
                  .fault == TableFault::kNone &&
          ViewerInDestination(release.table, release.entryCount, release.viewerName) &&
-         crc == release.packageCrc;
+         crc == release.packageCrc && StreamFits(release);
 }
 
 int32_t CheckOwnPackage(const ReleaseBlock& release) {

@@ -7,7 +7,8 @@
 #include "release/release_block.h"
 
 // A package of length bytes whose CRC-32 is crc is the block's when the table describes it
-// exactly (CheckReleaseTable), the viewer lies in the destination and the CRC is the recorded one.
+// exactly (CheckReleaseTable), the viewer lies in the destination, the CRC is the recorded one
+// and a stream's settings are ones this stub's decoder runs.
 bool PackageMatchesBlock(const ReleaseBlock& release, int32_t length, uint32_t crc);
 
 // Reads the package behind the stub image of the own executable and decides as startup does,

@@ -17,8 +17,7 @@ struct CrcTables {
 };
 
 // entry[0] is the classic byte table; entry[k] advances a byte k more zero bytes.
-constexpr CrcTables MakeTables() {
-  CrcTables t{};
+constexpr void FillTables(CrcTables& t) {
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int bit = 0; bit < 8; ++bit) c = (c & 1) != 0 ? (c >> 1) ^ kPolynomial : c >> 1;
@@ -27,6 +26,12 @@ constexpr CrcTables MakeTables() {
   for (int k = 1; k < kSlices; ++k)
     for (uint32_t i = 0; i < 256; ++i)
       t.entry[k][i] = (t.entry[k - 1][i] >> 8) ^ t.entry[0][t.entry[k - 1][i] & 0xFF];
+}
+
+#if PACKAGE_CRC_SLICES == 8
+constexpr CrcTables MakeTables() {
+  CrcTables t{};
+  FillTables(t);
   return t;
 }
 
@@ -37,20 +42,36 @@ inline uint32_t Word(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+const CrcTables& Tables() {
+  return kTables;
+}
+#else
+// Made at the first call instead of stored: the table costs the DOS stub's file nothing.
+CrcTables tables;
+bool tablesMade = false;
+
+const CrcTables& Tables() {
+  if (!tablesMade) {
+    FillTables(tables);
+    tablesMade = true;
+  }
+  return tables;
+}
+#endif
+
 }  // namespace
 
 uint32_t UpdatePackageCrc(uint32_t running, const uint8_t* bytes, uint32_t count) {
   uint32_t c = running;
-  if constexpr (kSlices == 8) {
-    const auto& t = kTables.entry;
-    for (; count >= 8; count -= 8, bytes += 8) {
-      const uint32_t low = Word(bytes) ^ c;
-      const uint32_t high = Word(bytes + 4);
-      c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-          t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^
-          t[0][high >> 24];
-    }
+  const auto& t = Tables().entry;
+#if PACKAGE_CRC_SLICES == 8
+  for (; count >= 8; count -= 8, bytes += 8) {
+    const uint32_t low = Word(bytes) ^ c;
+    const uint32_t high = Word(bytes + 4);
+    c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+        t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
   }
-  for (; count > 0; --count, ++bytes) c = (c >> 8) ^ kTables.entry[0][(c ^ *bytes) & 0xFF];
+#endif
+  for (; count > 0; --count, ++bytes) c = (c >> 8) ^ t[0][(c ^ *bytes) & 0xFF];
   return c;
 }

@@ -8,7 +8,7 @@
 constexpr uint32_t kPackageCrcStart = 0xFFFFFFFFu;
 
 // running after count more bytes. The host walks eight bytes a step over eight tables (8 KB);
-// the DOS stub, whose one segment is tight, one byte a step over one (1 KB).
+// the DOS stub, whose file is tight, one byte a step over one (1 KB), made at the first call.
 uint32_t UpdatePackageCrc(uint32_t running, const uint8_t* bytes, uint32_t count);
 
 inline uint32_t PackageCrcValue(uint32_t running) {

@@ -21,6 +21,7 @@ enum IoCode : uint16_t {
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kNotEnoughMemory = 8,  // the decoder's window could not be had
   kInvalidFormat = 11,
   kInvalidDrive = 15,
   kNoMoreFiles = 18,

@@ -62,4 +62,6 @@ void ListingEntryLine(ListingLine& line, int32_t number, const FileEntry& entry)
     for (uint8_t k = 0; k < name.length; ++k) Append(line, InstalledCharacter(name, k));
     Append(line, static_cast<uint8_t>(')'));
   }
+  // Its offset and size are then within what the stream decodes to.
+  if (entry.storage == kStreamEntry) Append(line, Lit(" (in the stream)"));
 }

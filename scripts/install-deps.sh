@@ -4,9 +4,9 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev libssl-dev
           libgif-dev nlohmann-json3-dev  # mksfx record's animated GIFs and asciicasts
-          liblzma-dev  # raw LZMA streams: the decoder's tests and benchmark check against it
+          liblzma-dev  # raw LZMA: mksfx build compresses with it; the decoder's tests check against it
           npm chromium  # record --html: the web player from npm; the tests open its page
-          makeself zip unzip openssl  # the benchmarks' peers
+          makeself zip unzip openssl 7zip  # the benchmarks' peers
           console-data  # the VGA font of mksfx preview
           g++-multilib dosbox  # the DOS build (16-bit code) and its DOSBox scenarios
           dpkg-dev file lintian  # cpack -G DEB: its dependencies (dpkg-shlibdeps), its check

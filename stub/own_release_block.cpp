@@ -2,6 +2,8 @@
 // builder finds it by its signature in the stub's file and patches a copy.
 #include "stub/own_release_block.h"
 
+#include "package/lzma_decoder.h"
+
 namespace {
 
 template <unsigned C, unsigned M>
@@ -41,6 +43,9 @@ constexpr ReleaseBlock DefaultBlock() {
   b.stubImageSize = 0;  // set to the stub file's length by the post-link seal
   b.barStep = 4.0;
   b.viewerName = Literal<79>("\\TRV-INFO.EXE");
+  // What this build's decoder runs: a builder compresses within it.
+  b.decoderLiteralBits = kLzmaLiteralBitsCapacity;
+  b.decoderWindowBytes = kLzmaWindowCapacity;
   for (unsigned i = 0; i < kTextBufferBytes; ++i) b.screenImage[i] = kDefaultPicture[i];
   b.releaserField = Releaser("SFX TEAM");
   b.timeText = Literal<31>("00:58");

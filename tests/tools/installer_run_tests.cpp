@@ -65,10 +65,19 @@ class InstallerRunTest : public ::testing::Test {
           "\n[[entry]]\nname = \"" + std::string(names[i]) + "\"\nsource = \"" + source + "\"\n";
     }
     release_.Write("release.toml", manifest);
+    // Stored, so that the separated package is the files' bytes.
     ToolRun build = RunTool({MKSFX, "build", release_.Path("release.toml").string(), "-o",
-                             release_.Path("INSTALL.EXE").string()});
+                             release_.Path("INSTALL.EXE").string(), "--compression", "none"});
     ASSERT_EQ(build.exitCode, 0) << build.standardError;
     installer_ = release_.Path("INSTALL.EXE").string();
+  }
+
+  // The same release compressed.
+  std::string CompressedInstaller() {
+    ToolRun build = RunTool({MKSFX, "build", release_.Path("release.toml").string(), "-o",
+                             release_.Path("LZMA.EXE").string()});
+    EXPECT_EQ(build.exitCode, 0) << build.standardError;
+    return release_.Path("LZMA.EXE").string();
   }
 
   // Runs the program in a terminal of its own, in the run folder, until it ends.
@@ -125,15 +134,22 @@ TEST_F(InstallerRunTest, TheBareStubEndsQuietlyAfterTheFirstLine) {
 }
 
 // A package cut short or with one bit flipped (its length right, so only its CRC tells) ends
-// the run before the destination prompt, as a short read.
+// the run before the destination prompt, as a short read, stored or compressed.
 TEST_F(InstallerRunTest, ATruncatedOrDamagedInstallerEndsWithAShortRead) {
   const std::string whole = TempFolder::ReadFileBytes(installer_);
-  std::string flipped = whole;
-  flipped[flipped.size() - 1000] = static_cast<char>(flipped[flipped.size() - 1000] ^ 0x10);
+  const std::string packed = TempFolder::ReadFileBytes(CompressedInstaller());
+  ASSERT_LT(packed.size() + 20000, whole.size());  // the stream is there
+  const auto flip = [](std::string bytes, size_t fromEnd) {
+    bytes[bytes.size() - fromEnd] = static_cast<char>(bytes[bytes.size() - fromEnd] ^ 0x10);
+    return bytes;
+  };
   const struct {
     const char* what;
     std::string bytes;
-  } cases[] = {{"cut", whole.substr(0, whole.size() - 1000)}, {"flipped", flipped}};
+  } cases[] = {{"cut", whole.substr(0, whole.size() - 1000)},
+               {"flipped", flip(whole, 1000)},
+               {"compressed, cut", packed.substr(0, packed.size() - 100)},
+               {"compressed, flipped", flip(packed, 100)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     release_.Write("CUT.EXE", c.bytes);

@@ -84,6 +84,9 @@ class MksfxBuildTest : public ::testing::Test {
     std::vector<std::string> argv = {MKSFX, "build", folder_.Path("release.toml").string(), "-o",
                                      folder_.Path(output).string()};
     argv.insert(argv.end(), more.begin(), more.end());
+    // Stored unless a test asks otherwise: most look at the package's bytes.
+    if (std::find(more.begin(), more.end(), "--compression") == more.end())
+      argv.insert(argv.end(), {"--compression", "none"});
     return RunTool(argv);
   }
 

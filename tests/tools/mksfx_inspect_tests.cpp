@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "package/package_crc.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/installers/installer_digests.h"
@@ -64,20 +65,29 @@ TEST_F(MksfxInspectTest, ListJsonIsWhatWasBuilt) {
       "  \"stub_kind\": \"host\",\n"
       "  \"stub_shipped\": true,\n"
       "  \"package_length\": 7125,\n"
+      "  \"installed_bytes\": 4125,\n"
+      "  \"package_percent_of_installed\": 172.7,\n"
       "  \"package_digest\": \"" +
       ToHex(hash.Finish()) +
       "\",\n"
+      "  \"package_crc32\": " +
+      std::to_string(PackageCrcValue(
+          UpdatePackageCrc(kPackageCrcStart, reinterpret_cast<const uint8_t*>(package.data()),
+                           static_cast<uint32_t>(package.size())))) +
+      ",\n"
+      "  \"package_form\": \"stored\",\n"
       "  \"entries\": [\n"
       "    {\"number\": 1, \"name\": \"FILE_ID.DIZ\", \"kind\": \"file\", \"offset\": 0, "
-      "\"size\": 25},\n"
+      "\"size\": 25, \"installed_size\": 25, \"storage\": \"stored\"},\n"
       "    {\"number\": 2, \"name\": \"DATA.BI_\", \"kind\": \"file\", \"offset\": 25, "
-      "\"size\": 6000, \"installs_as\": \"DATA.BIC\"},\n"
+      "\"size\": 6000, \"installed_size\": 3000, \"storage\": \"stored\", "
+      "\"installs_as\": \"DATA.BIC\"},\n"
       "    {\"number\": 3, \"name\": \"VIEW.EXE\", \"kind\": \"file\", \"offset\": 6025, "
-      "\"size\": 700},\n"
+      "\"size\": 700, \"installed_size\": 700, \"storage\": \"stored\"},\n"
       "    {\"number\": 4, \"name\": \"DOCS\", \"kind\": \"directory\", \"offset\": 6725, "
-      "\"size\": 0},\n"
+      "\"size\": 0, \"installed_size\": 0, \"storage\": \"stored\"},\n"
       "    {\"number\": 5, \"name\": \"NOTES.TXT\", \"kind\": \"file\", \"offset\": 6725, "
-      "\"size\": 400}\n"
+      "\"size\": 400, \"installed_size\": 400, \"storage\": \"stored\"}\n"
       "  ]\n"
       "}\n";
   EXPECT_EQ(run.standardOutput, expected);

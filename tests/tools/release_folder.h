@@ -67,10 +67,12 @@ inline void WriteRelease(const TempFolder& folder, const std::vector<ReleaseItem
   folder.Write("release.toml", manifest);
 }
 
-// mksfx build of folder/release.toml into folder/<output>.
-inline ToolRun BuildRelease(const TempFolder& folder, const std::string& output = "INSTALL.EXE") {
-  return RunTool(
-      {MKSFX, "build", folder.Path("release.toml").string(), "-o", folder.Path(output).string()});
+// mksfx build of folder/release.toml into folder/<output>, stored unless compression says
+// "lzma": the readers' tests look at the stored bytes.
+inline ToolRun BuildRelease(const TempFolder& folder, const std::string& output = "INSTALL.EXE",
+                            const std::string& compression = "none") {
+  return RunTool({MKSFX, "build", folder.Path("release.toml").string(), "-o",
+                  folder.Path(output).string(), "--compression", compression});
 }
 
 // Tests on the mixed release, written and built into release_ for each test.

@@ -1,5 +1,7 @@
 // `mksfx build MANIFEST -o OUTPUT` and `mksfx build --from DIR -o OUTPUT`: the stub copied
 // with the release's block filled in, then the package.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,8 +23,29 @@ struct BuildOptions {
   FolderRelease folder;
   CLI::Option* manifest = nullptr;
   CLI::Option* from = nullptr;
+  std::string compression;  // empty: the manifest's, else lzma
   bool quiet = false;
 };
+
+// 1234567 as "1,234,567".
+std::string Grouped(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// One line on what was written: entries, installed size, installer size and their ratio.
+std::string SummaryLine(const std::string& output, const BuildSummary& s) {
+  char ratio[32] = "";
+  if (s.installedBytes > 0)
+    std::snprintf(
+        ratio, sizeof ratio, ", %.1f%%",
+        100.0 * static_cast<double>(s.installerBytes) / static_cast<double>(s.installedBytes));
+  return "mksfx build: " + output + ": " + std::to_string(s.entries) +
+         (s.entries == 1 ? " entry" : " entries") + " (" + std::to_string(s.streamEntries) +
+         " compressed), " + Grouped(s.installedBytes) + " bytes installed, installer " +
+         Grouped(s.installerBytes) + " bytes" + ratio;
+}
 
 // Every path the build reads or writes, looked at before the build starts.
 Status CheckBuildPaths(const BuildOptions& o) {
@@ -44,6 +67,8 @@ Status CheckBuildPaths(const BuildOptions& o) {
 }
 
 Status Build(BuildOptions& o) {
+  if (!o.compression.empty())
+    o.request.compression = o.compression == "none" ? Compression::kNone : Compression::kLzma;
   if (o.request.stub.empty()) {
     auto stub = FindStub(o.target == "dos" ? "SFXSTUB.EXE" : "sfx-stub");
     if (!stub.ok()) return stub.failure();
@@ -85,11 +110,18 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
       ->capture_default_str();
   build->add_option("--stub", o->request.stub,
                     "the installer stub to copy, instead of the target's");
+  build
+      ->add_option("--compression", o->compression,
+                   "lzma: the entries that shrink go into one LZMA stream, with settings the "
+                   "stub's decoder runs, the others are stored; none: every entry stored. "
+                   "Overrides the manifest's compression (default: lzma)")
+      ->check(CLI::IsMember({"lzma", "none"}));
   build->add_flag("--accept-any-picture", o->request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
                   "the installer needs (it must still be a screen image or ANSI art)");
   build->add_flag("-q,--quiet", o->quiet,
-                  "no progress line (shown on a terminal when the build takes over a second)");
+                  "no progress line (shown on a terminal when the build takes over a second) "
+                  "and no summary line (shown on a terminal)");
   build->add_flag("--accept-any-viewer", o->request.acceptAnyViewer,
                   "take a viewer the installer cannot start (a batch file, an empty file, a "
                   "program of the other target); the installer then ends without running it");
@@ -138,6 +170,8 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build->callback([o, &exitCode] {
     std::vector<std::string> notes;
     o->request.notes = &notes;
+    BuildSummary summary;
+    o->request.summary = &summary;
     ProgressLine progress("mksfx build: writing " + o->request.output.string(), 0,
                           ProgressLine::Wanted(o->quiet));
     o->request.progress = &progress;
@@ -147,6 +181,8 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
       std::fprintf(stderr, "mksfx build: %s\n", ShownMessage(note).c_str());
     if (!status.ok())
       std::fprintf(stderr, "mksfx build: %s\n", ShownMessage(status.error()).c_str());
+    else if (!o->quiet && isatty(STDOUT_FILENO) == 1)
+      std::printf("%s\n", ShownMessage(SummaryLine(o->request.output.string(), summary)).c_str());
     exitCode = status.ok() ? 0 : 1;
   });
 }

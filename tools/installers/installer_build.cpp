@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <memory>
 
 #include "package/package_crc.h"
 #include "platform/charset/host_text.h"
@@ -24,6 +27,7 @@
 #include "tools/common/write_all.h"
 #include "tools/installers/installer_digests.h"
 #include "tools/installers/installer_file.h"
+#include "tools/installers/package_stream.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/sha256.h"
 #include "tools/installers/viewer_program.h"
@@ -38,11 +42,14 @@ namespace {
 
 constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
 
-// One piece of the package: a source file, stored plain or word-encoded.
+// One piece of the package: a source file, stored plain or word-encoded, as it is or in the
+// stream.
 struct PackagePiece {
   std::filesystem::path source;
   bool wordEncoded;
   long long sourceBytes;
+  size_t entry;  // its row in the block's entries
+  bool inStream = false;
 };
 
 struct Plan {
@@ -83,6 +90,29 @@ Status PlanTexts(const Manifest& manifest, Plan& plan) {
   return Ok();
 }
 
+// The installer's own table check on the planned block, over a package of that length.
+Status CheckPlannedTable(const BlockContents& block, int32_t capacity, int32_t packageLength) {
+  std::vector<FileEntry> table(block.entries.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const BlockEntry& e = block.entries[i];
+    table[i].name.length = static_cast<uint8_t>(e.name.size());
+    std::memcpy(table[i].name.chars, e.name.data(), e.name.size());
+    table[i].packageOffset = e.packageOffset;
+    table[i].size = e.size;
+    table[i].kind = e.kind;
+    table[i].storage = e.storage;
+  }
+  const BlockPackage& p = block.package;
+  const TableCheck check =
+      CheckReleaseTable(table.data(), static_cast<int32_t>(table.size()), capacity, packageLength,
+                        PackageShape{p.form, p.packedBytes, p.streamBytes});
+  if (check.fault != TableFault::kNone)
+    return Fail("the table would not pass the installer's own check (fault " +
+                std::to_string(static_cast<int>(check.fault)) + " at entry " +
+                std::to_string(check.entry) + ")");
+  return Ok();
+}
+
 Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes, Plan& plan) {
   if (manifest.entries.size() > static_cast<size_t>(capacity))
     return Fail("the table has " + std::to_string(manifest.entries.size()) +
@@ -116,28 +146,16 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
         return Fail(where + ": the installer would pass " + std::to_string(kLargestSize) +
                     " bytes, the largest signed 32-bit size");
       entry.size = static_cast<int32_t>(size);
-      plan.pieces.push_back(PackagePiece{m.source, encoded, static_cast<long long>(bytes)});
+      plan.pieces.push_back(PackagePiece{m.source, encoded, static_cast<long long>(bytes),
+                                         plan.block.entries.size()});
     }
     plan.block.entries.push_back(entry);
   }
   // The stub runs this same check before it writes anything: a table it would refuse is
   // never built.
-  std::vector<FileEntry> table(plan.block.entries.size());
-  for (size_t i = 0; i < table.size(); ++i) {
-    const BlockEntry& e = plan.block.entries[i];
-    table[i].name.length = static_cast<uint8_t>(e.name.size());
-    std::memcpy(table[i].name.chars, e.name.data(), e.name.size());
-    table[i].packageOffset = e.packageOffset;
-    table[i].size = e.size;
-    table[i].kind = e.kind;
-    table[i].storage = e.storage;
-  }
-  const TableCheck check = CheckReleaseTable(table.data(), static_cast<int32_t>(table.size()),
-                                             capacity, static_cast<int32_t>(offset));
-  if (check.fault != TableFault::kNone)
-    return Fail("the table would not pass the installer's own check (fault " +
-                std::to_string(static_cast<int>(check.fault)) + " at entry " +
-                std::to_string(check.entry) + ")");
+  if (auto check = CheckPlannedTable(plan.block, capacity, static_cast<int32_t>(offset));
+      !check.ok())
+    return check;
   plan.rows = std::move(rows);
   return Ok();
 }
@@ -191,15 +209,15 @@ Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock,
 // Writes the package behind the stub copy, hashing it and taking the CRC the stub checks.
 class PackageWriter {
  public:
-  PackageWriter(int fd, Sha256& hash, ProgressLine* progress)
-      : fd_(fd), hash_(hash), progress_(progress) {}
+  PackageWriter(int fd, Sha256& hash) : fd_(fd), hash_(hash) {}
   Status Write(const uint8_t* data, size_t size) {
     hash_.Add(std::span<const uint8_t>(data, size));
     crc_ = UpdatePackageCrc(crc_, data, static_cast<uint32_t>(size));
-    if (progress_ != nullptr) progress_->Advance(size);
+    bytes_ += size;
     return WriteAll(data, size);
   }
   uint32_t Crc() const { return PackageCrcValue(crc_); }
+  uint64_t Bytes() const { return bytes_; }
   Status WriteAll(const uint8_t* data, size_t size) {
     if (int error = WriteAllBytes(fd_, data, size); error != 0)
       return Fail(std::string("cannot write the output: ") + std::strerror(error));
@@ -209,12 +227,17 @@ class PackageWriter {
  private:
   int fd_;
   Sha256& hash_;
-  ProgressLine* progress_;
   uint32_t crc_ = kPackageCrcStart;
+  uint64_t bytes_ = 0;  // of the package
 };
 
-Status AppendPiece(const PackagePiece& piece, const std::filesystem::path& linkFree,
-                   PackageWriter& writer) {
+// The bytes a piece puts in the package (each byte a word of that value, low byte first, for
+// a word-encoded one), handed to take in pieces; take returns false once it wants no more.
+// All of them: the source must still have the size it had when the build was planned.
+using PieceBytes = std::function<Result<bool>(const uint8_t*, size_t)>;
+
+Status ReadPiece(const PackagePiece& piece, const std::filesystem::path& linkFree,
+                 const PieceBytes& take) {
   // Opened without waiting: a source that became a pipe or a device since the plan is
   // refused, not waited on.
   auto source = OpenInputFile(piece.source.string(),
@@ -234,19 +257,65 @@ Status AppendPiece(const PackagePiece& piece, const std::filesystem::path& linkF
     if (got == 0) break;
     copied += static_cast<long long>(got);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
-    Status status = Ok();
-    if (piece.wordEncoded) {  // every byte becomes a word of that value, low byte first
+    Result<bool> more = true;
+    if (piece.wordEncoded) {
       encoded.assign(got * 2, 0);
       for (size_t i = 0; i < got; ++i) encoded[2 * i] = bytes[i];
-      status = writer.Write(encoded.data(), encoded.size());
+      more = take(encoded.data(), encoded.size());
     } else {
-      status = writer.Write(bytes, got);
+      more = take(bytes, got);
     }
-    if (!status.ok()) return status;
+    if (!more.ok()) return more.failure();
+    if (!more.value()) return Ok();
   }
   if (copied != piece.sourceBytes)
     return Fail(ShownHostText(piece.source.string()) +
                 " changed size while the installer was built");
+  return Ok();
+}
+
+// Which pieces go in the stream (those that shrink), with the stream's settings for the
+// stub's decoder, the entries' storage and their offsets in their parts of the package. A
+// stub that decodes no stream, compression "none", or no piece that shrinks: all stored.
+Status PlanStream(Compression compression, const DecoderCapacity& decoder,
+                  const BuildRequest& request, Plan& plan) {
+  if (compression == Compression::kNone || decoder.windowBytes == 0) return Ok();
+  uint64_t streamBytes = 0;
+  for (PackagePiece& piece : plan.pieces) {
+    ShrinkTrial trial;
+    if (auto read = ReadPiece(piece, request.linkFreeFolder,
+                              [&](const uint8_t* bytes, size_t count) -> Result<bool> {
+                                return trial.Add(bytes, count);
+                              });
+        !read.ok())
+      return read;
+    piece.inStream = trial.Shrinks();
+    if (piece.inStream) streamBytes += static_cast<uint64_t>(plan.block.entries[piece.entry].size);
+  }
+  StreamSettings settings;
+  const bool any = std::any_of(plan.pieces.begin(), plan.pieces.end(),
+                               [](const PackagePiece& p) { return p.inStream; });
+  // A stream of nothing would only make an empty package a non-empty one.
+  if (!any || streamBytes == 0 || !ChooseStreamSettings(decoder, streamBytes, settings)) {
+    for (PackagePiece& piece : plan.pieces) piece.inStream = false;
+    return Ok();
+  }
+  BlockPackage& package = plan.block.package;
+  package.form = kLzmaPackage;
+  package.literalContextBits = settings.literalContextBits;
+  package.literalPositionBits = settings.literalPositionBits;
+  package.positionBits = settings.positionBits;
+  package.windowBytes = settings.windowBytes;
+  package.streamBytes = static_cast<int32_t>(streamBytes);
+  for (const PackagePiece& piece : plan.pieces)
+    if (piece.inStream) plan.block.entries[piece.entry].storage = kStreamEntry;
+  // Each part's entries take their offsets from the ones before them in that part.
+  int32_t stored = 0, decoded = 0;
+  for (BlockEntry& e : plan.block.entries) {
+    int32_t& offset = e.storage == kStreamEntry ? decoded : stored;
+    e.packageOffset = offset;
+    offset += e.size;
+  }
   return Ok();
 }
 
@@ -270,28 +339,73 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
     return failure;
   };
 
-  // The package's digest and CRC follow once the package is written.
+  // The package's digest and CRC, and the stream's length, follow once it is written.
   WriteBlock(stub, place, plan.block);
   StoreStubImageDigests(stub, place);
   Sha256 hash;
-  if (request.progress != nullptr) {
-    uint64_t total = 0;
-    for (const BlockEntry& e : plan.block.entries) total += static_cast<uint64_t>(e.size);
-    request.progress->SetTotal(total);
-  }
-  PackageWriter writer(fd, hash, request.progress);
+  uint64_t total = 0;
+  for (const BlockEntry& e : plan.block.entries) total += static_cast<uint64_t>(e.size);
+  if (request.progress != nullptr) request.progress->SetTotal(total);
+  PackageWriter writer(fd, hash);
   if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
     return abandon(status.failure());
+  // The stored entries first, then the stream of the others.
+  const auto packed = [&](const uint8_t* bytes, size_t count) -> Result<bool> {
+    if (request.progress != nullptr) request.progress->Advance(count);
+    if (auto written = writer.Write(bytes, count); !written.ok()) return written.failure();
+    return true;
+  };
   for (const PackagePiece& piece : plan.pieces)
-    if (auto status = AppendPiece(piece, request.linkFreeFolder, writer); !status.ok())
-      return abandon(status.failure());
-  // The block again, with them: the header's digest covers the CRC.
+    if (!piece.inStream)
+      if (auto status = ReadPiece(piece, request.linkFreeFolder, packed); !status.ok())
+        return abandon(status.failure());
+  BlockPackage& package = plan.block.package;
+  if (package.form == kLzmaPackage) {
+    const StreamSettings settings{package.literalContextBits, package.literalPositionBits,
+                                  package.positionBits, package.windowBytes};
+    auto encoder = std::make_unique<StreamEncoder>(
+        settings, [&](const uint8_t* bytes, size_t count) { return writer.Write(bytes, count); });
+    for (const PackagePiece& piece : plan.pieces)
+      if (piece.inStream)
+        if (auto status = ReadPiece(piece, request.linkFreeFolder,
+                                    [&](const uint8_t* bytes, size_t count) -> Result<bool> {
+                                      if (request.progress != nullptr)
+                                        request.progress->Advance(count);
+                                      if (auto added = encoder->Add(bytes, count); !added.ok())
+                                        return added.failure();
+                                      return true;
+                                    });
+            !status.ok())
+          return abandon(status.failure());
+    if (auto status = encoder->Finish(); !status.ok()) return abandon(status.failure());
+    if (encoder->PackedBytes() > static_cast<uint64_t>(kLargestSize))
+      return abandon(Fail("the stream passes " + std::to_string(kLargestSize) + " bytes"));
+    package.packedBytes = static_cast<int32_t>(encoder->PackedBytes());
+  }
+  const uint64_t packageBytes = writer.Bytes();
+  if (stub.size() + packageBytes > static_cast<uint64_t>(kLargestSize))
+    return abandon(Fail("the installer would pass " + std::to_string(kLargestSize) +
+                        " bytes, the largest signed 32-bit size"));
+  if (auto check =
+          CheckPlannedTable(plan.block, place.tableCapacity, static_cast<int32_t>(packageBytes));
+      !check.ok())
+    return abandon(check.failure());
+  // The block again, with them: the header's digest covers them.
   plan.block.packageDigest = hash.Finish();
-  plan.block.package.crc = writer.Crc();
+  package.crc = writer.Crc();
   WriteBlock(stub, place, plan.block);
   StoreStubImageDigests(stub, place);
   if (::pwrite(fd, stub.data(), stub.size(), 0) != static_cast<ssize_t>(stub.size()))
     return abandon(Fail(std::string("cannot write the output: ") + std::strerror(errno)));
+  if (request.summary != nullptr) {
+    request.summary->entries = plan.block.entries.size();
+    request.summary->installedBytes = 0;
+    for (const PackagePiece& piece : plan.pieces)
+      request.summary->installedBytes += static_cast<uint64_t>(piece.sourceBytes);
+    request.summary->installerBytes = stub.size() + packageBytes;
+    request.summary->streamEntries = static_cast<size_t>(std::count_if(
+        plan.pieces.begin(), plan.pieces.end(), [](const PackagePiece& p) { return p.inStream; }));
+  }
   mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd, 0777 & ~mask) != 0 || ::close(fd) != 0) {
@@ -363,5 +477,8 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
+  const Compression compression =
+      request.compression.value_or(m.compression.value_or(Compression::kLzma));
+  if (auto s = PlanStream(compression, stubBlock.decoder, request, plan); !s.ok()) return s;
   return WriteOutput(request, std::move(stub.value().stubImage), place, plan, inputs);
 }

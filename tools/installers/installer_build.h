@@ -8,6 +8,15 @@
 
 #include "tools/common/progress_line.h"
 #include "tools/common/result.h"
+#include "tools/manifests/manifest.h"
+
+// What a build made, for its summary line.
+struct BuildSummary {
+  size_t entries = 0;
+  uint64_t installedBytes = 0;  // the files as they install
+  uint64_t installerBytes = 0;  // the whole installer file
+  size_t streamEntries = 0;     // entries in the LZMA stream
+};
 
 struct BuildRequest {
   std::filesystem::path manifest;
@@ -19,7 +28,10 @@ struct BuildRequest {
   // no symbolic link at any depth below it.
   std::filesystem::path linkFreeFolder;
   std::vector<std::string>* notes = nullptr;  // remarks that do not stop the build
-  ProgressLine* progress = nullptr;           // told of the package bytes written
+  ProgressLine* progress = nullptr;           // told of the entries' bytes packed
+  // Set (--compression): overrides the manifest's; neither set is lzma.
+  std::optional<Compression> compression;
+  BuildSummary* summary = nullptr;  // filled once the installer is written
 };
 
 // Writes the output through a temporary file in its folder, renamed at the end, so that a
@@ -28,7 +40,6 @@ struct BuildRequest {
 Status BuildInstaller(const BuildRequest& request);
 
 // The same from a manifest in memory (request.manifest unused); origin heads its messages.
-struct Manifest;
 Status BuildInstallerFromManifest(const Manifest& manifest, const std::string& origin,
                                   const BuildRequest& request);
 

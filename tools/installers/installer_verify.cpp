@@ -14,6 +14,7 @@
 #include "release/release_table_check.h"
 #include "tools/common/cp437.h"
 #include "tools/installers/installer_digests.h"
+#include "tools/installers/package_decoding.h"
 #include "tools/installers/sha256.h"
 #include "tools/installers/viewer_program.h"
 #include "tools/manifests/dos_name.h"
@@ -28,7 +29,8 @@ constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
 
 // The table check the stub itself runs before it writes anything, its fault explained. A
 // name it refuses is left to CheckNames when namesApart says that one runs too.
-void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string>& problems) {
+// True when the table passed.
+bool CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string>& problems) {
   const int32_t count = static_cast<int32_t>(f.block.entries.size());
   std::vector<FileEntry> rows(static_cast<size_t>(count));
   std::memcpy(rows.data(), f.stubImage.data() + f.place.offset + offsetof(ReleaseBlock, table),
@@ -43,7 +45,7 @@ void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
     if (f.block.stubImageSize + static_cast<long long>(have) > kLargestSize)
       problems.push_back("the installer passes " + std::to_string(kLargestSize) +
                          " bytes, the largest signed 32-bit size");
-    return;
+    return check.fault == TableFault::kNone;
   }
   const std::string number = std::to_string(check.entry);
   const BlockEntry& e = f.block.entries[static_cast<size_t>(std::max(check.entry, 1) - 1)];
@@ -114,6 +116,24 @@ void CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
     case TableFault::kEntryCount:
       break;
   }
+  return false;
+}
+
+// The first bytes each stream entry decodes to, by its row, for the viewer's check.
+using StreamStarts = std::vector<std::vector<uint8_t>>;
+constexpr size_t kStartBytes = 8;
+
+// The stream decoded as the installer decodes it, nothing written; only once the table has
+// passed, since the table says where each entry ends.
+void CheckStream(const InstallerFile& f, const ByteSource& file, StreamStarts& starts,
+                 std::vector<std::string>& problems) {
+  starts.assign(f.block.entries.size(), {});
+  auto decoded = DecodePackageStream(f, file, [&](size_t entry, const uint8_t* bytes, size_t n) {
+    std::vector<uint8_t>& start = starts[entry];
+    const size_t take = std::min(n, kStartBytes - std::min(kStartBytes, start.size()));
+    start.insert(start.end(), bytes, bytes + take);
+  });
+  if (!decoded.ok()) problems.push_back(decoded.error());
 }
 
 void CheckNames(const InstallerFile& f, std::vector<std::string>& problems,
@@ -170,17 +190,26 @@ void CheckTexts(const InstallerFile& f, const std::vector<RuleEntry>& rows,
 }
 
 // The viewer's first bytes, as the destination gets them, against what the stub can start.
-void CheckViewerStarts(const InstallerFile& f, const ByteSource& file,
+void CheckViewerStarts(const InstallerFile& f, const ByteSource& file, const StreamStarts& starts,
                        std::vector<std::string>& problems) {
+  size_t row = 0;
   for (const BlockEntry& e : f.block.entries) {
+    const size_t i = row++;
     if (e.kind == kDirectoryEntry) return;  // the viewer lies before any directory entry
     if ("\\" + InstalledName(e.name) != f.block.viewerName) continue;
     const bool encoded = IsWordEncoded(e.name);  // each byte is stored as a word
     const uint64_t size = static_cast<uint64_t>(e.size < 0 ? 0 : e.size) / (encoded ? 2 : 1);
     std::vector<uint8_t> stored(static_cast<size_t>(std::min<uint64_t>(size, 4)) *
                                 (encoded ? 2 : 1));
-    const uint64_t at = f.stub.imageBytes + static_cast<uint64_t>(e.packageOffset);
-    if (!file.ReadAt(at, stored).ok()) return;  // the table check says what is missing
+    if (e.storage == kStreamEntry) {
+      // The stream says what it decodes to only where it was decoded whole.
+      if (i >= starts.size() || starts[i].size() < stored.size()) return;
+      std::copy(starts[i].begin(), starts[i].begin() + static_cast<long>(stored.size()),
+                stored.begin());
+    } else {
+      const uint64_t at = f.stub.imageBytes + static_cast<uint64_t>(e.packageOffset);
+      if (!file.ReadAt(at, stored).ok()) return;  // the table check says what is missing
+    }
     std::vector<uint8_t> first;
     for (size_t i = 0; i < stored.size(); i += encoded ? 2 : 1) first.push_back(stored[i]);
     if (auto startable = CheckViewerProgram(f.stub.kind, InstalledName(e.name), size, first);
@@ -254,7 +283,8 @@ void CheckDigests(const InstallerFile& f, const ByteSource& file,
 
 std::vector<std::string> DamageProblems(const InstallerFile& installer, const ByteSource& file) {
   std::vector<std::string> problems;
-  CheckTable(installer, false, problems);
+  StreamStarts starts;
+  if (CheckTable(installer, false, problems)) CheckStream(installer, file, starts, problems);
   CheckDigests(installer, file, problems);
   return problems;
 }
@@ -262,14 +292,15 @@ std::vector<std::string> DamageProblems(const InstallerFile& installer, const By
 std::vector<std::string> InstallerProblems(const InstallerFile& installer, const ByteSource& file,
                                            bool acceptAnyPicture, bool acceptAnyViewer) {
   std::vector<std::string> problems;
-  CheckTable(installer, true, problems);
+  StreamStarts starts;
+  if (CheckTable(installer, true, problems)) CheckStream(installer, file, starts, problems);
   std::vector<RuleEntry> rows;
   CheckNames(installer, problems, rows);
   CheckTexts(installer, rows, problems);
   if (!acceptAnyPicture)
     for (const std::string& p : PictureProblems(installer.block.screenImage))
       problems.push_back("picture: " + p);
-  if (!acceptAnyViewer) CheckViewerStarts(installer, file, problems);
+  if (!acceptAnyViewer) CheckViewerStarts(installer, file, starts, problems);
   CheckDigests(installer, file, problems);
   return problems;
 }

@@ -12,7 +12,8 @@
 // is hashed, never held). In file order; empty when neither.
 std::vector<std::string> DamageProblems(const InstallerFile& installer, const ByteSource& file);
 
-// Every problem found, in the order table, package, names, texts, picture, viewer, digests;
+// Every problem found, in the order table, stream, package, names, texts, picture, viewer,
+// digests;
 // empty when the installer is whole and consistent. acceptAnyPicture and acceptAnyViewer
 // drop the picture's and the viewer's checks, as the build's flags of those names do.
 std::vector<std::string> InstallerProblems(const InstallerFile& installer, const ByteSource& file,

@@ -38,6 +38,36 @@ FileEntry RowOf(const BlockEntry& e) {
   return row;
 }
 
+// The bytes an entry installs: a word-encoded one's package bytes are two per byte.
+uint64_t InstalledBytes(const BlockEntry& e) {
+  if (e.kind == kDirectoryEntry || e.size < 0) return 0;
+  return static_cast<uint64_t>(e.size) / (IsWordEncoded(e.name) ? 2 : 1);
+}
+
+uint64_t InstalledTotal(const BlockContents& b) {
+  uint64_t total = 0;
+  for (const BlockEntry& e : b.entries) total += InstalledBytes(e);
+  return total;
+}
+
+// The package's size against what it installs, in per cent.
+std::string Ratio(uint64_t package, uint64_t installed) {
+  if (installed == 0) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f",
+                100.0 * static_cast<double>(package) / static_cast<double>(installed));
+  return text;
+}
+
+std::string FormText(const BlockPackage& p) {
+  if (p.form == kStoredPackage) return "stored";
+  if (p.form != kLzmaPackage) return "form " + std::to_string(p.form) + " (unknown)";
+  return "LZMA stream of " + std::to_string(p.packedBytes) + " bytes decoding to " +
+         std::to_string(p.streamBytes) + " (lc " + std::to_string(p.literalContextBits) + ", lp " +
+         std::to_string(p.literalPositionBits) + ", pb " + std::to_string(p.positionBits) +
+         ", window " + std::to_string(p.windowBytes) + " bytes), after the stored entries";
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& utf8) {
@@ -79,8 +109,17 @@ std::string ListingText(const InstallerFile& installer, bool shippedStub) {
                                        " stub this mksfx ships"
                                  : std::string("NOT a stub this mksfx ships: as code that runs, "
                                                "it can do anything")));
-  field("package", std::to_string(PackageBytesInFile(installer)) + " bytes");
-  field("digest", "SHA-256 " + ToHex(b.packageDigest));
+  const uint64_t package = PackageBytesInFile(installer);
+  const uint64_t installed = InstalledTotal(b);
+  const std::string ratio = Ratio(package, installed);
+  field("package", std::to_string(package) + " bytes" +
+                       (ratio.empty() ? ""
+                                      : ", " + ratio + "% of the " + std::to_string(installed) +
+                                            " bytes it installs"));
+  field("form", FormText(b.package));
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", b.package.crc);
+  field("digest", "SHA-256 " + ToHex(b.packageDigest) + ", CRC-32 " + crc);
   ListingTableHeading(line);
   out += "\n" + Utf8Line(line);
   for (size_t i = 0; i < b.entries.size(); ++i) {
@@ -105,8 +144,27 @@ std::string ListingJson(const InstallerFile& installer, bool shippedStub) {
   out += std::string("  \"stub_kind\": \"") +
          (installer.stub.kind == StubKind::kHost ? "host" : "dos") + "\",\n";
   out += std::string("  \"stub_shipped\": ") + (shippedStub ? "true" : "false") + ",\n";
-  out += "  \"package_length\": " + std::to_string(PackageBytesInFile(installer)) + ",\n";
+  const uint64_t package = PackageBytesInFile(installer);
+  const uint64_t installed = InstalledTotal(b);
+  out += "  \"package_length\": " + std::to_string(package) + ",\n";
+  out += "  \"installed_bytes\": " + std::to_string(installed) + ",\n";
+  const std::string ratio = Ratio(package, installed);
+  out += "  \"package_percent_of_installed\": " + (ratio.empty() ? "null" : ratio) + ",\n";
   out += "  \"package_digest\": " + JsonString(ToHex(b.packageDigest)) + ",\n";
+  out += "  \"package_crc32\": " + std::to_string(b.package.crc) + ",\n";
+  const BlockPackage& p = b.package;
+  out += std::string("  \"package_form\": \"") +
+         (p.form == kStoredPackage ? "stored"
+          : p.form == kLzmaPackage ? "lzma"
+                                   : "unknown") +
+         "\",\n";
+  if (p.form == kLzmaPackage)
+    out += "  \"stream\": {\"packed_bytes\": " + std::to_string(p.packedBytes) +
+           ", \"decoded_bytes\": " + std::to_string(p.streamBytes) +
+           ", \"lc\": " + std::to_string(p.literalContextBits) +
+           ", \"lp\": " + std::to_string(p.literalPositionBits) +
+           ", \"pb\": " + std::to_string(p.positionBits) +
+           ", \"window_bytes\": " + std::to_string(p.windowBytes) + "},\n";
   out += "  \"entries\": [";
   for (size_t i = 0; i < b.entries.size(); ++i) {
     const BlockEntry& e = b.entries[i];
@@ -114,7 +172,9 @@ std::string ListingJson(const InstallerFile& installer, bool shippedStub) {
     out += "    {\"number\": " + std::to_string(i + 1) +
            ", \"name\": " + JsonString(Cp437ToUtf8(e.name)) + ", \"kind\": \"" + KindName(e.kind) +
            "\", \"offset\": " + std::to_string(e.packageOffset) +
-           ", \"size\": " + std::to_string(e.size);
+           ", \"size\": " + std::to_string(e.size) +
+           ", \"installed_size\": " + std::to_string(InstalledBytes(e)) + ", \"storage\": \"" +
+           (e.storage == kStreamEntry ? "stream" : "stored") + "\"";
     if (e.kind != kDirectoryEntry && IsWordEncoded(e.name))
       out += ", \"installs_as\": " + JsonString(Cp437ToUtf8(InstalledName(e.name)));
     out += "}";

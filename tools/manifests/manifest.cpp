@@ -20,6 +20,8 @@ const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relativ
   picture = "screen.bin"      # optional: a 4000-byte screen image, or ANSI art
                               # in a file ending in .ANS; default: the stub's
                               # built-in picture
+  compression = "lzma"        # optional: "lzma" (the default) packs the entries that
+                              # shrink into one LZMA stream; "none" stores them all
 
   [[entry]]                   # one table per entry, in the order they install
   name = "FILE_ID.DIZ"        # an MS-DOS 8.3 name, stored upper-case
@@ -110,7 +112,9 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file) {
   }
   const std::filesystem::path folder = file.parent_path();
   if (auto status = RefuseUnknownKeys(
-          root, {"releaser", "date", "time", "viewer", "bar_step", "picture", "entry"}, "");
+          root,
+          {"releaser", "date", "time", "viewer", "bar_step", "picture", "compression", "entry"},
+          "");
       !status.ok())
     return status.failure();
 
@@ -130,6 +134,13 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file) {
       manifest.barStep = static_cast<double>(step->as_integer()->get());
     else
       return Fail("\"bar_step\" must be a number" + At(*step));
+  }
+  if (root.contains("compression")) {
+    auto compression = StringKey(root, "compression", "");
+    if (!compression.ok()) return compression.failure();
+    if (compression.value() != "lzma" && compression.value() != "none")
+      return Fail("\"compression\" must be \"lzma\" or \"none\"" + At(*root.get("compression")));
+    manifest.compression = compression.value() == "lzma" ? Compression::kLzma : Compression::kNone;
   }
   if (root.contains("picture")) {
     auto picture = StringKey(root, "picture", "");

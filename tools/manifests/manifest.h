@@ -17,9 +17,13 @@ struct ManifestEntry {
   int line = 0;                  // where the entry starts, for messages
 };
 
+// How the package holds the files: in one LZMA stream where they shrink, or all stored.
+enum class Compression : uint8_t { kLzma, kNone };
+
 struct Manifest {
   std::string releaser, date, time, viewer;  // UTF-8 as written
   std::optional<double> barStep;
+  std::optional<Compression> compression;
   std::optional<std::filesystem::path> picture;  // resolved against the manifest's folder
   std::vector<ManifestEntry> entries;
 };
