@@ -34,7 +34,8 @@ build_installer() {
   cp "$programs/PROBE.EXE" "$release/probe.exe"
   # Every byte value, in an order that no run of equal bytes hides.
   perl -e 'print map { chr(($_ * 7 + int($_ / 256)) % 256) } 0 .. 19999' >"$release/data.bin"
-  "$mksfx" build "$release/release.toml" -o "$drive/INSTALL.EXE" --target dos
+  "$mksfx" build "$release/release.toml" -o "$drive/INSTALL.EXE" --target dos \
+    --compression "${compression:-lzma}"
   cp "$programs/KEYS.EXE" "$drive/"
 }
 
@@ -264,14 +265,19 @@ TOML
     # An entry named after a driver DOSBox has loaded (EMMXXXX0, its EMS driver), placed in a
     # directory entry and given an extension: DOS opens the driver for that name anywhere.
     # The run stops at the entry's create with access denied, before a byte goes to it.
-    build_installer $'[[entry]]\nname = "EMMXXXX0.TXT"\nsource = "readme.txt"'
-    run_from_start_folder 'C:\DEST{Enter}  '
-    expect_exit_code 5
-    expect_unpack_report 005 CreateByteStream
-    cmp "$drive/DEST/SUB/NOTES.TXT" "$work/$name.release/notes.txt" ||
-      fail "the entries before the driver's name were not installed"
-    [[ ! -e $drive/DEST/SUB/EMMXXXX0.TXT ]] || fail "a file EMMXXXX0.TXT was made"
-    [[ ! -e $drive/START/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
+    # Stored, and compressed, where the entry's file is made for the stream's bytes.
+    for form in none:CreateByteStream lzma:CreateRecordFile; do
+      compression=${form%%:*}
+      rm -rf "$drive/DEST" "$drive/OUT.TXT" "$drive/EXITCODE.TXT"
+      build_installer $'[[entry]]\nname = "EMMXXXX0.TXT"\nsource = "readme.txt"'
+      run_from_start_folder 'C:\DEST{Enter}  '
+      expect_exit_code 5
+      expect_unpack_report 005 "${form#*:}"
+      cmp "$drive/DEST/SUB/NOTES.TXT" "$work/$name.release/notes.txt" ||
+        fail "the entries before the driver's name were not installed"
+      [[ ! -e $drive/DEST/SUB/EMMXXXX0.TXT ]] || fail "a file EMMXXXX0.TXT was made"
+      [[ ! -e $drive/START/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
+    done
     ;;
 
   full_destination)
@@ -285,18 +291,24 @@ TOML
       echo "SKIP: no mount namespace of its own can be made here"
       exit 77
     fi
-    build_installer
-    mkdir "$drive/DEST"
-    if ! mount -t tmpfs -o size=12k tmpfs "$drive/DEST"; then
-      echo "SKIP: no small file system can be mounted here"
-      exit 77
-    fi
-    run_from_start_folder 'C:\DEST{Enter}  '
-    expect_exit_code 101
-    expect_unpack_report 101 CopyStreamBytes
-    cmp "$drive/DEST/README.TXT" "$work/$name.release/readme.txt" || fail "README.TXT differs"
-    [[ ! -e $drive/START/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
-    umount "$drive/DEST"
+    # Stored, and compressed, where the stream's bytes are written to the entry's file.
+    for form in none:CopyStreamBytes lzma:WriteRecords; do
+      compression=${form%%:*}
+      rm -rf "$drive/OUT.TXT" "$drive/EXITCODE.TXT"
+      build_installer
+      mkdir "$drive/DEST"
+      if ! mount -t tmpfs -o size=12k tmpfs "$drive/DEST"; then
+        echo "SKIP: no small file system can be mounted here"
+        exit 77
+      fi
+      run_from_start_folder 'C:\DEST{Enter}  '
+      expect_exit_code 101
+      expect_unpack_report 101 "${form#*:}"
+      cmp "$drive/DEST/README.TXT" "$work/$name.release/readme.txt" || fail "README.TXT differs"
+      [[ ! -e $drive/START/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
+      umount "$drive/DEST"
+      rmdir "$drive/DEST"
+    done
     ;;
 
   *)
