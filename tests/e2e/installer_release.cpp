@@ -134,7 +134,8 @@ void TestRelease::Build() {
     buildError_ = "cannot write the manifest";
     return;
   }
+  // Stored: the scenarios find the files' bytes in the scratch package and measure it.
   RunCommand(std::string(MKSFX) + " build " + HostPath("release.toml") + " -o " + Installer() +
-                 " --stub " + SFX_STUB,
+                 " --stub " + SFX_STUB + " --compression none",
              buildError_);
 }
