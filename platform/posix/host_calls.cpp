@@ -231,8 +231,8 @@ int HostChangeDirectory(const char* path) {
 }
 
 int HostErase(const char* path) {
-  if (confinedFd < 0) return unlink(path);
-  return AtParent(path, [](int parent, const char* leaf) { return unlinkat(parent, leaf, 0); });
+  if (confinedFd < 0) return SystemEraseAt(AT_FDCWD, path);
+  return AtParent(path, [](int parent, const char* leaf) { return SystemEraseAt(parent, leaf); });
 }
 
 int HostRename(const char* from, const char* to) {

@@ -63,3 +63,13 @@ int SystemClose(int fd) {
 int SystemMakeDirectoryAt(int directory, const char* path, mode_t mode) {
   return mkdirat(directory, path, mode);
 }
+
+int SystemEraseAt(int directory, const char* path) {
+  struct stat info;
+  if (keeping && fstatat(directory, path, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      info.st_dev == keptDevice && info.st_ino == keptInode) {
+    errno = ETXTBSY;
+    return -1;
+  }
+  return unlinkat(directory, path, 0);
+}

@@ -8,14 +8,15 @@
 
 #include <cerrno>
 
-// As openat, read, write, copy_file_range (from each file's own position), close and mkdirat:
-// -1 with errno on failure; no call is restarted here.
+// As openat, read, write, copy_file_range (from each file's own position), close, mkdirat
+// and unlinkat of a file: -1 with errno on failure; no call is restarted here.
 int SystemOpenAt(int directory, const char* path, int flags, mode_t mode);
 ssize_t SystemRead(int fd, void* buffer, size_t size);
 ssize_t SystemWrite(int fd, const void* buffer, size_t size);
 ssize_t SystemCopyRange(int from, int to, size_t size);
 int SystemClose(int fd);
 int SystemMakeDirectoryAt(int directory, const char* path, mode_t mode);
+int SystemEraseAt(int directory, const char* path);
 
 // Closes fd and passes result on with the errno from before the close, so that what failed
 // is reported and not the close after it.
@@ -26,8 +27,8 @@ inline int ClosedAfter(int fd, int result) {
   return result;
 }
 
-// From now on an open for writing that reaches the file open as fd, by whatever name, fails
-// with ETXTBSY (as writing a running program does) before anything is truncated: the
-// builder's extract keeps the installer it reads from the engine it runs. One file at a
-// time; false with errno when fd is no open file.
+// From now on an open for writing that reaches the file open as fd, by whatever name, and
+// erasing a name of it fail with ETXTBSY (as writing a running program does) before anything
+// is truncated or removed: the builder's extract keeps the installer it reads from the engine
+// it runs. One file at a time; false with errno when fd is no open file.
 bool SystemKeepUnwritten(int fd);

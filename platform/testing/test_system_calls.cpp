@@ -95,3 +95,7 @@ int SystemMakeDirectoryAt(int directory, const char* path, mode_t mode) {
   if (FaultFires(HostCall::kMakeDirectory)) return -1;
   return mkdirat(directory, path, mode);
 }
+
+int SystemEraseAt(int directory, const char* path) {
+  return unlinkat(directory, path, 0);
+}

@@ -340,47 +340,56 @@ TEST(MksfxExtractIntoItsInputTest, AnInstallerUnderANameTheReleaseWritesIsRefuse
   }
 }
 
-// The installer moved into DIR under the name of a later entry while the engine writes an
-// earlier one: the engine's open of that entry is refused before it truncates a byte. Both
-// processes are stopped for the move, so no scheduling decides it.
+// The installer moved into DIR under the name of a later entry (or of what a word-encoded
+// entry installs as) while the engine writes an earlier one: the engine's open or erase of
+// that name is refused before the installer loses a byte. The engine is stopped for the move,
+// so no scheduling decides it.
 TEST(MksfxExtractIntoItsInputTest, AnInstallerMovedUnderAnEntrysNameIsNotWritten) {
-  TempFolder release, work;
-  WriteRelease(release, {FileItem("BIG.BIN", SampleBytes(48 << 20, 9)),
-                         FileItem("SETUP.EXE", "setup bytes"), FileItem("VIEW.EXE", "#!v")});
-  ASSERT_EQ(BuildRelease(release).exitCode, 0);
-  const std::string bytes = release.Read("INSTALL.EXE");
-  fs::create_directories(work.Path("OUT"));
-  const std::string big = work.Path("OUT/BIG.BIN").string();
-  // The engine's process: mksfx's child, once it has BIG.BIN open.
-  auto writingBig = [&](pid_t pid) -> pid_t {
-    const pid_t child = FirstChildOf(pid);
-    return child != 0 && ProcessHasOpen(child, big) ? child : 0;
-  };
-  std::atomic<bool> moved = false, stop = false;
-  std::thread watcher;
-  auto started = [&](pid_t pid) {
-    watcher = std::thread([&, pid] {
-      pid_t child = 0;
-      while (!stop && (child = writingBig(pid)) == 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      if (stop || kill(child, SIGSTOP) != 0) return;
-      std::error_code error;
-      fs::rename(release.Path("INSTALL.EXE"), work.Path("OUT/setup.exe"), error);
-      moved = !error;
-      kill(child, SIGCONT);
-    });
-  };
-  ToolRun run = RunTool(
-      {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()},
-      false, started);
-  stop = true;
-  watcher.join();
+  const struct {
+    const char* entry;
+    const char* movedAs;
+  } cases[] = {{"SETUP.EXE", "setup.exe"}, {"SETUP.EX_", "setup.exc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TempFolder release, work;
+    WriteRelease(release, {FileItem("BIG.BIN", SampleBytes(48 << 20, 9)),
+                           FileItem(c.entry, "setup bytes"), FileItem("VIEW.EXE", "#!v")});
+    ASSERT_EQ(BuildRelease(release).exitCode, 0);
+    const std::string bytes = release.Read("INSTALL.EXE");
+    fs::create_directories(work.Path("OUT"));
+    const std::string big = work.Path("OUT/BIG.BIN").string();
+    const std::string moved = "OUT/" + std::string(c.movedAs);
+    // The engine's process: mksfx's child, once it has BIG.BIN open.
+    auto writingBig = [&](pid_t pid) -> pid_t {
+      const pid_t child = FirstChildOf(pid);
+      return child != 0 && ProcessHasOpen(child, big) ? child : 0;
+    };
+    std::atomic<bool> done = false, stop = false;
+    std::thread watcher;
+    auto started = [&](pid_t pid) {
+      watcher = std::thread([&, pid] {
+        pid_t child = 0;
+        while (!stop && (child = writingBig(pid)) == 0)
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (stop || kill(child, SIGSTOP) != 0) return;
+        std::error_code error;
+        fs::rename(release.Path("INSTALL.EXE"), work.Path(moved), error);
+        done = !error;
+        kill(child, SIGCONT);
+      });
+    };
+    ToolRun run = RunTool(
+        {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()},
+        false, started);
+    stop = true;
+    watcher.join();
 
-  ASSERT_TRUE(moved) << "mksfx ended before its engine was seen writing BIG.BIN";
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.standardError, HasSubstr("the installer's engine stopped with"));
-  EXPECT_THAT(run.standardError, HasSubstr("(access denied)"));
-  EXPECT_TRUE(work.Read("OUT/setup.exe") == bytes) << "the installer changed";
+    ASSERT_TRUE(done) << "mksfx ended before its engine was seen writing BIG.BIN";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr("the installer's engine stopped with"));
+    EXPECT_THAT(run.standardError, HasSubstr("(access denied)"));
+    EXPECT_TRUE(work.Exists(moved) && work.Read(moved) == bytes) << "the installer changed";
+  }
 }
 
 }  // namespace
