@@ -13,7 +13,6 @@ declare -A left_out=(
   [test.sh]="builds the whole tree and runs this suite, this test included (.ci/run runs it)"
   [fuzz.sh]="builds a clang tree of its own in build-fuzz/ (.ci/run fuzzes each target a minute)"
   [bench-tools.sh]="three releases up to 1 GiB take minutes; bench-unpack.sh runs its program"
-  [demo.sh]="runs the demo installer full-screen on a terminal; the e2e tests run that installer"
 )
 
 run() {
@@ -29,6 +28,12 @@ for path in "$source"/scripts/*.sh; do
   case $script in
     install-deps.sh) run "$script" ;;
     doc-figures.sh) run "$script" "$build" ;;
+    demo.sh)
+      # Its smallest run: the demo installer's own check, which needs no terminal.
+      run "$script" --check
+      grep -q "the table and the package check out" "$scratch/$script.log" ||
+        fail "the demo installer's --check said otherwise: $(cat "$scratch/$script.log")"
+      ;;
     bench-unpack.sh)
       run "$script" --mib 1 --runs 1 --files few --dir "$scratch/bench"
       grep -q "mksfx list" "$scratch/$script.log" || fail "the benchmark timed no mksfx command"
