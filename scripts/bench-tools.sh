@@ -4,9 +4,9 @@
 # 1 GiB of 205 entries (few enough for mksfx's stubs: the builder's commands as well).
 #   scripts/bench-tools.sh [--runs N] [--dir DIR]    (the build folder: build/, or $SFX_BUILD)
 set -euo pipefail
+build=$(realpath -m "${SFX_BUILD:-$(dirname "$0")/../build}")
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-build=${SFX_BUILD:-build}
 [[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target unpack_bench
 cd "$build"

@@ -5,10 +5,10 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 "$repo/scripts/install-deps.sh"
-build=${SFX_BUILD:-$repo/build}
+build=$(realpath -m "${SFX_BUILD:-$repo/build}")
 # A folder configured before keeps its generator.
 [[ -f $build/CMakeCache.txt ]] || cmake -S "$repo" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target demo_installer
+cmake --build "$build" --target demo_installer >&2  # the standard output is the installer's
 work="$(mktemp -d "${TMPDIR:-/tmp}/sfx-demo.XXXXXX")"
 cd "$work"
 if (($#)); then
