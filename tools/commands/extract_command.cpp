@@ -94,6 +94,8 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
       "Nothing is written outside DIR: drive C: is DIR, a symbolic link under a name the "
       "release writes is refused, and every path beneath DIR is opened one folder at a time "
       "without following links, so a link that appears during the run redirects nothing. "
+      "The installer itself is never written or erased, even where the release writes its "
+      "name. "
       "The installer is verified first, as `mksfx verify` checks its table and digests: a "
       "damaged one is refused before anything is written, unless --no-verify. On a "
       "terminal, one line per entry and a progress bar; quiet "

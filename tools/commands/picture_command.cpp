@@ -64,7 +64,9 @@ void AddConvert(CLI::App& picture, int& exitCode) {
       "LF, wrap at column 80. Rows past 25 are dropped, not scrolled; the end-of-file mark 1Ah "
       "and a trailing SAUCE record end the art.");
   convert->add_option("IN", options->input, "the ANSI art (.ANS)")->required();
-  convert->add_option("-o,--output", options->output, "the screen image to write (.BIN)")
+  convert
+      ->add_option("-o,--output", options->output,
+                   "the screen image to write (.BIN); not IN itself")
       ->required();
   convert->callback([options, &exitCode] {
     CommandInputs inputs("the screen image");

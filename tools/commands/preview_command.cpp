@@ -103,7 +103,7 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
   preview
       ->add_option("-o,--output", options->output,
                    "the PNG to write; a name ending in .bin writes the screen as a 4000-byte "
-                   "screen image instead")
+                   "screen image instead; refused when it is one of the inputs")
       ->required();
   preview->add_option("--state", options->state, "the moment to show")
       ->check(CLI::IsMember({"picture", "prompt", "info", "progress", "done"}))

@@ -71,7 +71,8 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
   record
       ->add_option("-o,--output", options->output,
                    "the GIF to write; written whole under a temporary name and renamed, so a "
-                   "failure leaves none")
+                   "failure leaves none; this and the other outputs are refused when one is "
+                   "an input (the installer, the font, the key script)")
       ->required();
   record->add_option("--keys", options->keys, "the key script, or @FILE to read it from a file")
       ->capture_default_str();
