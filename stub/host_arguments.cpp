@@ -108,7 +108,7 @@ void Check(const char* program, const ReleaseBlock& release) {
   }
   Put(": the table and the package check out (");
   PutEntryCount(release.entryCount);
-  std::printf(", %d bytes, CRC-32 %08x).\n", static_cast<int>(length),
+  std::printf(", %d bytes, CRC-32 %08X).\n", static_cast<int>(length),
               static_cast<unsigned>(release.packageCrc));
 }
 
