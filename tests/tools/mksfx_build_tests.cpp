@@ -522,7 +522,7 @@ TEST(MksfxBuildRaceTest, ASourceThatBecomesAPipeIsRefusedNotWaitedOn) {
     });
   };
   ToolRun run = RunTool({MKSFX, "build", release.Path("release.toml").string(), "-o",
-                         release.Path("INSTALL.EXE").string()},
+                         release.Path("INSTALL.EXE").string(), "--compression", "none"},
                         false, started);
   stop = true;
   watcher.join();
@@ -532,6 +532,42 @@ TEST(MksfxBuildRaceTest, ASourceThatBecomesAPipeIsRefusedNotWaitedOn) {
   EXPECT_THAT(run.standardError, HasSubstr(late + " is a pipe, not a file"));
   EXPECT_EQ(release.List(), (std::vector<std::string>{"files", "release.toml"}))
       << "no installer, no temporary file";
+}
+
+// The manifest moved to the output's name while the package is written (mksfx stopped for
+// the move): the check before the rename finds it there, so the manifest is kept and no
+// installer takes its place.
+TEST(MksfxBuildRaceTest, AnInputMovedToTheOutputsNameIsNotReplaced) {
+  TempFolder release;
+  WriteRelease(release,
+               {FileItem("BIG.BIN", SampleBytes(48 << 20, 7)), FileItem("VIEW.EXE", "#!viewer")});
+  const std::string big = release.Path("files/1.bin").string();
+  const std::string manifest = release.Read("release.toml");
+  std::atomic<bool> moved = false, stop = false;
+  std::thread watcher;
+  auto started = [&](pid_t pid) {
+    watcher = std::thread([&, pid] {
+      while (!stop && !ProcessHasOpen(pid, big))
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (stop || kill(pid, SIGSTOP) != 0) return;
+      std::error_code error;
+      std::filesystem::rename(release.Path("release.toml"), release.Path("INSTALL.EXE"), error);
+      moved = !error;
+      kill(pid, SIGCONT);
+    });
+  };
+  ToolRun run = RunTool({MKSFX, "build", release.Path("release.toml").string(), "-o",
+                         release.Path("INSTALL.EXE").string(), "--compression", "none"},
+                        false, started);
+  stop = true;
+  watcher.join();
+
+  ASSERT_TRUE(moved) << "the build ended before the move";
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.standardError, HasSubstr("is the manifest"));
+  EXPECT_EQ(release.Read("INSTALL.EXE"), manifest);
+  EXPECT_EQ(release.List(), (std::vector<std::string>{"INSTALL.EXE", "files"}))
+      << "no temporary file";
 }
 
 }  // namespace

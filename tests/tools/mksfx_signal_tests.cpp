@@ -43,7 +43,8 @@ TEST_F(MksfxSignalTest, WhatACommandMadeGoesWhenASignalEndsIt) {
   };
   const std::string installer = release_.Path("INSTALL.EXE").string();
   const std::vector<Case> cases = {
-      {{"build", release_.Path("release.toml").string(), "-o", "OUT"}, Stop::kBuildPacking},
+      {{"build", release_.Path("release.toml").string(), "-o", "OUT", "--compression", "none"},
+       Stop::kBuildPacking},
       {{"extract", installer, "-C", "OUT"}, Stop::kChildWritingBig},
       {{"record", installer, "-o", "OUT"}, Stop::kChildRunning},
       {{"preview", installer, "--state", "done", "-o", "OUT"}, Stop::kChildRunning},
