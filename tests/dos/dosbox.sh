@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs DOS programs in DOSBox, unattended: dosbox_run DRIVE LIMIT COMMAND... mounts DRIVE
 # (a host folder) as C:, runs the commands there as a batch file, and ends DOSBox after
-# them or after LIMIT seconds. The display and sound are dummies; the speed is fixed.
+# them or after LIMIT seconds. The display and sound are dummies; the speed is fixed
+# (DOSBOX_CYCLES, for a benchmark, sets another).
 # Sourced by the scenario scripts.
 
 # ERRORLEVEL becomes the file EXITCODE.TXT: the last "if errorlevel" that holds sets the
@@ -28,7 +29,7 @@ memsize=16
 [cpu]
 core=normal
 cputype=386
-cycles=fixed 20000
+cycles=${DOSBOX_CYCLES:-fixed 20000}
 [mixer]
 nosound=true
 [sblaster]

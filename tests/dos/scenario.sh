@@ -177,6 +177,24 @@ case $name in
       fail "report: $(cat "$drive/OUT.TXT")"
     [[ $(wc -l <"$drive/OUT.TXT") == 1 ]] || fail "more than the report: $(cat "$drive/OUT.TXT")"
     [[ ! -e $drive/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
+    # One bit flipped in the middle of the package, stored and compressed: its length is
+    # right, its CRC is not, and the run stops before the prompt with nothing made.
+    for compression in none lzma; do
+      rm -f "$drive/OUT.TXT" "$drive/EXITCODE.TXT" "$drive/CUT.EXE"
+      build_installer
+      size=$(stat -c %s "$drive/INSTALL.EXE")
+      stub=$("$mksfx" list --json "$drive/INSTALL.EXE" | sed -n 's/.*"stub_size": \([0-9]*\).*/\1/p')
+      at=$(((stub + size) / 2))
+      perl -0777 -pe "substr(\$_, $at, 1) ^= chr(8)" "$drive/INSTALL.EXE" >"$drive/FLIP.EXE"
+      rm "$drive/INSTALL.EXE"
+      dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "FLIP.EXE > OUT.TXT" \
+        "$(dosbox_exit_code_lines)"
+      expect_exit_code 100
+      grep -qE '^Runtime error 100 at package/separation\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
+        fail "$compression, flipped: report: $(cat "$drive/OUT.TXT")"
+      [[ ! -e $drive/DEST && ! -e $drive/TEMPINST.TRV ]] || fail "written: $(ls -R "$drive")"
+      rm "$drive/FLIP.EXE"
+    done
     ;;
 
   damaged_table)

@@ -13,6 +13,7 @@ declare -A left_out=(
   [test.sh]="builds the whole tree and runs this suite, this test included (.ci/run runs it)"
   [fuzz.sh]="builds a clang tree of its own in build-fuzz/ (.ci/run fuzzes each target a minute)"
   [bench-tools.sh]="three releases up to 1 GiB take minutes; bench-unpack.sh runs its program"
+  [bench-size.sh]="compresses releases of a few MB at the strongest settings with three tools"
 )
 
 run() {
