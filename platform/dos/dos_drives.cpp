@@ -1,4 +1,5 @@
-// The default drive (INT 21h 19h) and a drive's current directory (INT 21h 47h).
+// The default drive (INT 21h 19h) and a drive's current directory (INT 21h 47h). DOS names
+// have no case, so how a path was spelled before its expansion tells nothing.
 #include "platform/dos/dos_call.h"
 #include "platform/files/backend.h"
 
@@ -21,3 +22,5 @@ bool DirectoryOfDrive(uint8_t drive, Text& below) {
     Append(below, static_cast<uint8_t>(buffer[i]));
   return true;
 }
+
+void NoteExpandedPath(TextView, TextView) {}

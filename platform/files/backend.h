@@ -47,6 +47,11 @@ void StartReport();
 void WriteReport(const char* chars, uint16_t count);
 [[noreturn]] void EndReport(uint8_t code);
 
+// ExpandPath tells the backend what it made of a path: DOS names have no case, but a host's
+// names do, and the spelling the user typed tells which of two folders differing in case
+// they meant.
+void NoteExpandedPath(TextView given, TextView expanded);
+
 // The default drive's letter, A-Z.
 uint8_t DefaultDrive();
 // The current directory of drive (A-Z) below its root, without drive or leading "\"

@@ -73,5 +73,6 @@ Text ExpandPath(TextView path) {
   Append(result, static_cast<uint8_t>(':'));
   for (unsigned i = 0; i < kept.length; ++i) Append(result, kept.chars[i]);
   if (kept.length == 0) Append(result, static_cast<uint8_t>('\\'));
+  NoteExpandedPath(path, result);
   return result;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/backend.h"
 #include "platform/pc/machine.h"
 #include "platform/posix/held_directories.h"
 #include "platform/posix/names_without_case.h"
@@ -149,6 +150,64 @@ std::string ByName(const std::string& root, const std::vector<std::string>& part
 
 }  // namespace
 
+namespace {
+
+// The last path expanded: its components as expansion wrote them (upper case) and as the user
+// spelled them, the current directory's as the host has them.
+struct Expansion {
+  std::vector<std::string> expanded;
+  std::vector<std::string> spelled;
+};
+Expansion lastExpansion;
+
+// Whether parts begin with the last expansion's, as it wrote them.
+bool FollowsLastExpansion(const std::vector<std::string>& parts) {
+  const std::vector<std::string>& expanded = lastExpansion.expanded;
+  if (expanded.empty() || parts.size() < expanded.size()) return false;
+  for (size_t k = 0; k < expanded.size(); ++k)
+    if (parts[k] != expanded[k]) return false;
+  return true;
+}
+
+// A component the user spelled otherwise than expansion wrote it takes their spelling where
+// an entry of that spelling exists: of "game" and "GAME", "c:\tmp\game" means the first.
+// dir is where parts[from] is looked for.
+void PreferTypedSpelling(std::string dir, size_t from, std::vector<std::string>& parts) {
+  const std::vector<std::string>& spelled = lastExpansion.spelled;
+  for (size_t k = from; k < spelled.size(); ++k) {
+    struct stat info;
+    if (spelled[k] != parts[k] && lstat((dir + "/" + spelled[k]).c_str(), &info) == 0)
+      parts[k] = spelled[k];
+    dir += "/" + parts[k];
+  }
+}
+
+}  // namespace
+
+void NoteExpandedPath(TextView given, TextView expanded) {
+  lastExpansion = Expansion{};
+  const std::string path(reinterpret_cast<const char*>(given.chars), given.length);
+  const std::string result(reinterpret_cast<const char*>(expanded.chars), expanded.length);
+  size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (UpCase(static_cast<uint8_t>(path[0])) != 'C') return;
+    start = 2;
+  }
+  if (result.size() < 2 || result[1] != ':' || UpCase(static_cast<uint8_t>(result[0])) != 'C')
+    return;
+  std::vector<std::string> current;
+  bool unnamed;
+  if (!(start < path.size() && IsSeparator(path[start])) &&
+      !CurrentComponentsInside(current, unnamed))
+    return;
+  Expansion expansion{Components(result, 2, {}), Components(path, start, current)};
+  // A result cut at the text's length is no expansion of the whole path.
+  if (expansion.expanded.size() != expansion.spelled.size()) return;
+  for (size_t k = 0; k < expansion.expanded.size(); ++k)
+    if (!SameDosName(expansion.expanded[k], expansion.spelled[k])) return;
+  lastExpansion = std::move(expansion);
+}
+
 HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
   HostPath result{};
   std::string given(reinterpret_cast<const char*>(dosPath.chars), dosPath.length);
@@ -175,6 +234,7 @@ HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
 
   const std::string root = DriveRootOnHost();
   result.isRoot = parts.empty();
+  const bool typed = FollowsLastExpansion(parts);
   // What a held directory stands for is reached through its handle, spelled as it was held.
   size_t from = 0;
   std::string dir = root;
@@ -182,6 +242,7 @@ HostPath ResolveDosPath(TextView dosPath, uint8_t maxLength) {
     for (size_t k = 0; k < from; ++k) parts[k] = held->parts[held->parts.size() - from + k];
     dir = held->handlePath;
   }
+  if (typed) PreferTypedSpelling(dir, from, parts);
   if (parts.empty() || from == parts.size()) {
     // The root, or a held directory itself.
     result.parentFound = result.leafFound = true;

@@ -3,52 +3,41 @@
 
 #include <sys/stat.h>
 
-#include <vector>
+#include <unordered_map>
 
 namespace {
 
-// A run makes as many files as its table has entries, at most a few hundred.
-struct MadeFile {
-  std::string path;
+struct Identity {
   dev_t device;
   ino_t inode;
 };
-std::vector<MadeFile> made;
-
-MadeFile* Find(const std::string& path) {
-  for (MadeFile& file : made)
-    if (file.path == path) return &file;
-  return nullptr;
-}
+// As many as the table has entries; looked up at every open, so by hash.
+std::unordered_map<std::string, Identity> made;
 
 }  // namespace
 
 void NoteMadeFile(const std::string& path, int fd) {
   struct stat info;
-  if (fstat(fd, &info) != 0) return;
-  if (MadeFile* file = Find(path)) {
-    file->device = info.st_dev;
-    file->inode = info.st_ino;
-    return;
-  }
-  made.push_back(MadeFile{path, info.st_dev, info.st_ino});
+  if (fstat(fd, &info) == 0) made[path] = Identity{info.st_dev, info.st_ino};
 }
 
 void MoveMadeFile(const std::string& from, const std::string& to) {
-  ForgetMadeFile(to);
-  if (MadeFile* file = Find(from)) file->path = to;
+  auto found = made.find(from);
+  made.erase(to);
+  if (found == made.end()) return;
+  const Identity identity = found->second;
+  made.erase(from);
+  made[to] = identity;
 }
 
 void ForgetMadeFile(const std::string& path) {
-  if (MadeFile* file = Find(path)) {
-    *file = made.back();
-    made.pop_back();
-  }
+  made.erase(path);
 }
 
 bool IsTheMadeFile(const std::string& path, int fd) {
-  const MadeFile* file = Find(path);
-  if (file == nullptr) return true;
+  auto found = made.find(path);
+  if (found == made.end()) return true;
   struct stat info;
-  return fstat(fd, &info) == 0 && info.st_dev == file->device && info.st_ino == file->inode;
+  return fstat(fd, &info) == 0 && info.st_dev == found->second.device &&
+         info.st_ino == found->second.inode;
 }

@@ -182,12 +182,20 @@ TEST(SharedFolder, APlantedOrSwappedScratchPackageIsNeverTheOneUnpacked) {
   }
 }
 
-// The user starts in "game" of a shared folder, where another user made "GAME": Enter on
-// the empty field, and the folder's path typed in lower case, install into "game".
-TEST(SharedFolder, TheStartFolderIsTheOneInstalledIntoWhateverItsCaseTwin) {
+// The user's folder "game" in a shared folder, where another user made "GAME": Enter on the
+// empty field when started in "game", and the folder's path typed in lower case (from there
+// or from elsewhere), install into "game".
+TEST(SharedFolder, TheFolderMeantIsTheOneInstalledIntoWhateverItsCaseTwin) {
   SKIP_UNLESS_ROOT();
-  for (const bool typed : {false, true}) {
-    SCOPED_TRACE(typed ? "its path typed" : "Enter on the empty field");
+  struct Case {
+    const char* what;
+    bool startInGame;
+    bool typed;
+  };
+  for (const Case& c :
+       {Case{"Enter on the empty field", true, false}, Case{"its path typed", true, true},
+        Case{"its path typed elsewhere", false, true}}) {
+    SCOPED_TRACE(c.what);
     SharedFolderRun run;
     const std::string shared = SharedFolder(run.release, "shared", true);
     const std::string game = shared + "/game";
@@ -195,16 +203,17 @@ TEST(SharedFolder, TheStartFolderIsTheOneInstalledIntoWhateverItsCaseTwin) {
     fs::create_directories(game);
     ASSERT_TRUE(AsOtherUser([&] { return mkdir(twin.c_str(), 0777) == 0; }));
 
-    ASSERT_TRUE(run.Start(game));
+    const std::string start = c.startInGame ? game : run.release.StartDirectory();
+    ASSERT_TRUE(run.Start(start));
     ASSERT_TRUE(run.WaitForPrompt());
-    ASSERT_TRUE(run.InstallInto(typed ? DosPath(game) : ""));
+    ASSERT_TRUE(run.InstallInto(c.typed ? DosPath(game) : ""));
     const ExitStatus status = run.End();
     ASSERT_TRUE(status.ended);
     EXPECT_EQ(status.code, 0);
     for (const InstalledFile& file : run.release.Files())
       EXPECT_EQ(ReadOrEmpty(game + "/" + file.path), file.bytes) << file.path;
     EXPECT_TRUE(fs::is_empty(twin));
-    EXPECT_EQ(ReadOrEmpty(game + "/VIEWED.MRK"), TestRelease::ExpectedViewerMark());
+    EXPECT_EQ(ReadOrEmpty(start + "/VIEWED.MRK"), TestRelease::ExpectedViewerMark());
   }
 }
 

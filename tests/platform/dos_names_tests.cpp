@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "platform/charset/host_text.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/io_check.h"
@@ -112,6 +114,15 @@ TEST_F(DosNames, CaseTwinsTakeTheExactSpellingOrAreRefused) {
   EXPECT_EQ(created.handle, -1);
   EXPECT_EQ(ReadThroughDos("game\\in.txt"), "lower folder");
   EXPECT_FALSE(drive.Exists("GAME"));
+
+  // A path typed and then expanded (upper-cased) takes the twin spelled as it was typed.
+  for (const auto& [typed, bytes] : {std::pair{"c:\\game\\in.txt", "lower folder"},
+                                     std::pair{"c:\\Game\\IN.TXT", "other folder"}}) {
+    const std::string expanded = HostString(ExpandPath(Lit(typed)));
+    EXPECT_EQ(expanded, "C:\\GAME\\IN.TXT");
+    EXPECT_EQ(ReadThroughDos(expanded.c_str()), bytes) << typed;
+  }
+  EXPECT_EQ(TakeIoError(), kIoOk);
 }
 
 // A forked copy searches the same directories; what it changes, and what it looks up, must
