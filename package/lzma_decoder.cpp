@@ -66,8 +66,15 @@ struct RangeDecoder {
     }
   }
 
-  LZMA_HOT unsigned Bit(uint16_t& probability) {
-    Normalize();
+  LZMA_HOT unsigned Bit(uint16_t& probability) { return InlineBit(probability); }
+
+  // The literal loops decode most of a stream's bits: they inline the bit decoder always.
+  [[gnu::always_inline]] inline unsigned InlineBit(uint16_t& probability) {
+    if (range < kRangeTop) {
+      if (__builtin_expect(next == end, 0)) Refill();
+      range <<= 8;
+      code = (code << 8) | *next++;
+    }
     uint32_t p = probability;
     uint32_t bound = (range >> kProbabilityBits) * p;
     if (code < bound) {
@@ -228,23 +235,23 @@ Run DecodeRun(LzmaDecoder& d, uint32_t limit) {
       uint16_t* literal = probabilities + kLiteral +
                           kLzmaLiteralProbabilities *
                               (((total & literalPositionMask) << lc) + (previous >> (8 - lc)));
-      unsigned symbol = 1;
-      if (state < kFirstStateAfterMatch) {
-        // Eight bits with no prediction: a loop of fixed length, which unrolls.
-        for (int i = 0; i < 8; ++i) symbol = (symbol << 1) | rc.Bit(literal[symbol]);
-      } else {
-        // After a match the byte at rep0 predicts this one until the first bit that differs.
+      // After a match the byte at rep0 predicts this one until the first bit that differs:
+      // while it does, prediction is 0x100 and each bit's probability depends on the
+      // predicted bit too. One loop for both kinds keeps one copy of the bit decoder.
+      unsigned prediction = 0, match = 0;
+      if (state >= kFirstStateAfterMatch) {
         uint32_t from = position > rep0 ? position - rep0 - 1 : position + windowBytes - rep0 - 1;
-        unsigned match = WindowByte(from);
-        do {
-          unsigned matchBit = (match >> 7) & 1;
-          match <<= 1;
-          unsigned bit = rc.Bit(literal[((1 + matchBit) << 8) + symbol]);
-          symbol = (symbol << 1) | bit;
-          if (bit != matchBit) break;
-        } while (symbol < 0x100);
+        match = WindowByte(from);
+        prediction = 0x100;
       }
-      while (symbol < 0x100) symbol = (symbol << 1) | rc.Bit(literal[symbol]);
+      unsigned symbol = 1;
+      do {
+        match <<= 1;
+        unsigned matchBit = match & prediction;
+        unsigned bit = rc.InlineBit(literal[prediction + matchBit + symbol]);
+        symbol = (symbol << 1) | bit;
+        prediction &= bit ? matchBit : ~matchBit;
+      } while (symbol < 0x100);
       previous = symbol & 0xFF;
       PutWindowByte(position++, static_cast<uint8_t>(previous));
       ++total;
