@@ -1,9 +1,16 @@
 // `mksfx preview`: the PNG's size and colours, and the screens it composes against the
-// screens the real installer shows at the same moments, cell by cell.
+// screens the real installer shows at the same moments, cell by cell; preview and record run
+// the installer they read.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/charset/cp437.h"
 #include "tests/support/pty_terminal.h"
@@ -146,6 +153,53 @@ TEST_F(MksfxPreviewTest, EachStateIsTheScreenTheInstallerShows) {
   EXPECT_EQ(row(17, 47, 78), std::string(32, ' '));
   EXPECT_EQ(row(8, 43, 53), std::string(10, '\xB0') + " ");
   EXPECT_EQ(row(8, 68, 73), "[.40%]");
+}
+
+// Another installer renamed over the one given while mksfx sets up its run (mksfx stopped,
+// its scratch drive made): preview and record run the installer whose block they read, not
+// what lies under its name by then, whose package would not match that block.
+TEST(MksfxRunIdentityTest, TheRunIsOfTheInstallerThatWasRead) {
+  TempFolder checked, other;
+  WriteRelease(checked, MixedRelease());
+  WriteRelease(other, {FileItem("FILE_ID.DIZ", SampleBytes(9000, 21)),
+                       FileItem("VIEW.EXE", HostProgramBytes(700, 22))});
+  ASSERT_EQ(BuildRelease(checked).exitCode, 0);
+  ASSERT_EQ(BuildRelease(other).exitCode, 0);
+  const std::string installer = checked.Path("INSTALL.EXE").string();
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"preview", installer, "--state", "done", "-o", "OUT"},
+        std::vector<std::string>{"record", installer, "-o", "OUT"}}) {
+    SCOPED_TRACE(command[0]);
+    TempFolder work, scratch;
+    const std::string swapped = work.Path("OTHER.EXE").string();
+    std::filesystem::copy_file(other.Path("INSTALL.EXE"), swapped);
+    std::atomic<bool> done = false, stop = false;
+    std::thread watcher;
+    ToolStart start;
+    start.environment = {{"TMPDIR", scratch.Path().string()}};
+    start.started = [&](pid_t pid) {
+      watcher = std::thread([&, pid] {
+        while (!stop && scratch.List().empty())
+          std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (stop || kill(pid, SIGSTOP) != 0) return;
+        const pid_t child = FirstChildOf(pid);
+        if (child != 0) kill(child, SIGSTOP);
+        std::error_code error;
+        std::filesystem::rename(swapped, installer, error);
+        done = !error;
+        if (child != 0) kill(child, SIGCONT);
+        kill(pid, SIGCONT);
+      });
+    };
+    std::vector<std::string> argv = {MKSFX};
+    for (const std::string& a : command) argv.push_back(a == "OUT" ? work.Path("OUT").string() : a);
+    ToolRun run = RunToolWith(argv, start);
+    stop = true;
+    watcher.join();
+    ASSERT_TRUE(done) << "mksfx ended before its scratch drive was seen";
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    ASSERT_EQ(BuildRelease(checked).exitCode, 0);  // the first installer again, for the next
+  }
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ namespace {
 
 // The block being previewed; static, it is too big for the stack.
 ReleaseBlock previewBlock;
-// The installer it comes from; empty for a picture, whose stub's files are not at hand.
-std::string previewPath;
+// The installer it comes from, held open so that the run reads the one that was checked;
+// none for a picture, whose stub's files are not at hand.
+std::unique_ptr<FileSource> previewFile;
 
 bool EndsWithBin(const std::string& path) {
   if (path.size() < 4) return false;
@@ -36,19 +37,17 @@ bool EndsWithBin(const std::string& path) {
 
 // An installer's own block; for a picture file, the stub's block with that picture.
 Status LoadRelease(const std::string& input, const std::string& stub) {
-  if (auto usable = CheckInputFile(input); !usable.ok()) return usable;
+  auto file = OpenFileSource(input);
+  if (!file.ok()) return file.failure();
   // A picture is ANSI art or a screen image, far shorter than any installer's block.
-  std::error_code error;
-  const auto size = std::filesystem::file_size(input, error);
-  if (!IsAnsiArtPath(input) && (error || size != kTextBufferBytes)) {
-    auto installer = ReadInstallerFile(input);
+  if (!IsAnsiArtPath(input) && file.value()->Size() != kTextBufferBytes) {
+    auto installer = ReadInstallerFile(*file.value());
     if (installer.ok()) {
-      previewPath = input;
+      previewFile = std::move(file.value());
       return CopyReleaseBlock(installer.value(), previewBlock);
     }
     // An executable whose block is wrong is an installer refused, not a picture.
-    auto file = OpenFileSource(input);
-    if (file.ok() && ReadStubExtent(*file.value()).ok()) return installer.failure();
+    if (ReadStubExtent(*file.value()).ok()) return installer.failure();
   }
   auto picture = ReadPictureFile(input);
   if (!picture.ok()) return Fail(picture.error() + ", and it is no installer");
@@ -144,8 +143,8 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
                    kDestinationFieldWidth - 1);
       return;
     }
-    auto screen =
-        PreviewScreen(previewBlock, previewPath, states.at(options->state), destination.value());
+    auto screen = PreviewScreen(previewBlock, previewFile ? previewFile->HeldPath() : std::string(),
+                                states.at(options->state), destination.value());
     if (!screen.ok()) {
       std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(screen.error()).c_str());
       return;

@@ -106,7 +106,10 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
       if (auto distinct = inputs.RefuseOutput(option, *path); !distinct.ok())
         return fail(distinct.error());
     }
-    auto installer = ReadInstallerFile(options->installer);
+    // Held open: the run reads the installer that was checked.
+    auto file = OpenFileSource(options->installer);
+    if (!file.ok()) return fail(file.error());
+    auto installer = ReadInstallerFile(*file.value());
     if (!installer.ok()) return fail(installer.error());
     auto script = ScriptText(options->keys);
     if (!script.ok()) return fail(script.error());
@@ -117,7 +120,7 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
     if (!keys.ok()) return fail(keys.error());
     auto font = ReadCodePageFont(options->font);
     if (!font.ok()) return fail(font.error());
-    auto recording = RecordInstaller(installer.value(), keys.value());
+    auto recording = RecordInstaller(installer.value(), file.value()->HeldPath(), keys.value());
     if (!recording.ok()) return fail(recording.error());
     if (recording.value().keysLeft > 0)
       std::fprintf(stderr, "mksfx record: the installer ended with %zu keys of the script unused\n",

@@ -31,6 +31,9 @@ class FileSource final : public ByteSource {
   Status ReadAt(uint64_t at, std::span<uint8_t> into) const override;
   int Descriptor() const { return fd_; }
   const std::string& Path() const { return path_; }
+  // A path that opens this very file, in this process and in a child forked from it, while
+  // it is held open: what was checked, whatever lies under its name by then.
+  std::string HeldPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
  private:
   int fd_;

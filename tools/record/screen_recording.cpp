@@ -173,13 +173,13 @@ Result<ScreenRecording> ReadRecords(const std::string& records, int exitCode, st
 
 }  // namespace
 
-Result<ScreenRecording> RecordInstaller(const InstallerFile& installer,
+Result<ScreenRecording> RecordInstaller(const InstallerFile& installer, const std::string& program,
                                         const std::vector<ScriptKey>& keys) {
   // The block the child's installer reads; static, it is far too big for the stack.
   static ReleaseBlock recordBlock;
   if (auto copied = CopyReleaseBlock(installer, recordBlock); !copied.ok()) return copied.failure();
-  auto run = RunInstallerInChild(recordBlock, installer.path, "",
-                                 [&](int fd) { return new Recorder(keys, fd); });
+  auto run =
+      RunInstallerInChild(recordBlock, program, "", [&](int fd) { return new Recorder(keys, fd); });
   if (!run.ok()) return run.failure();
   return ReadRecords(run.value().records, run.value().exitCode, run.value().report);
 }

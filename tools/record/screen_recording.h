@@ -37,6 +37,7 @@ struct ScreenRecording {
   size_t keysLeft;                    // keys of the script the installer never asked for
 };
 
-// Runs the installer until it ends or would start its release's viewer (never run).
-Result<ScreenRecording> RecordInstaller(const InstallerFile& installer,
+// Runs the installer until it ends or would start its release's viewer (never run); program
+// is the path the run opens as the installer's own file (its FileSource's HeldPath).
+Result<ScreenRecording> RecordInstaller(const InstallerFile& installer, const std::string& program,
                                         const std::vector<ScriptKey>& keys);
