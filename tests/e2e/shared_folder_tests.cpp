@@ -60,12 +60,23 @@ std::string EvilViewer(size_t length) {
 }
 
 // A folder below the release's root that the other user may write: shared (sticky) or not.
+// The root is opened to them too; a folder above it that is private keeps them out, and the
+// test then skips.
 std::string SharedFolder(const TestRelease& release, const std::string& name, bool sticky) {
   const std::string folder = release.HostPath(name);
   fs::create_directories(folder);
+  chmod(release.Root().c_str(), 0755);
   chmod(folder.c_str(), sticky ? 01777 : 0777);
   return folder;
 }
+
+bool OtherUserCanWrite(const std::string& folder) {
+  return AsOtherUser([&] { return access(folder.c_str(), W_OK | X_OK) == 0; });
+}
+
+#define SKIP_UNLESS_OTHER_USER_REACHES(folder) \
+  if (!OtherUserCanWrite(folder))              \
+  GTEST_SKIP() << "nobody cannot reach " << (folder) << " (a private folder above it?)"
 
 std::string DosPath(const std::string& hostPath) {
   std::string path = "c:" + hostPath;
@@ -141,6 +152,7 @@ TEST(SharedFolder, APlantedOrSwappedScratchPackageIsNeverTheOneUnpacked) {
     SCOPED_TRACE(sticky ? "sticky folder, planted file" : "open folder, renamed over");
     SharedFolderRun run;
     const std::string start = SharedFolder(run.release, "shared", sticky);
+    SKIP_UNLESS_OTHER_USER_REACHES(start);
     const std::string scratch = start + "/TEMPINST.TRV";
     const std::string realViewer = Viewer(run.release).bytes;
     if (sticky) {
@@ -198,6 +210,7 @@ TEST(SharedFolder, TheFolderMeantIsTheOneInstalledIntoWhateverItsCaseTwin) {
     SCOPED_TRACE(c.what);
     SharedFolderRun run;
     const std::string shared = SharedFolder(run.release, "shared", true);
+    SKIP_UNLESS_OTHER_USER_REACHES(shared);
     const std::string game = shared + "/game";
     const std::string twin = shared + "/GAME";
     fs::create_directories(game);
@@ -223,6 +236,7 @@ TEST(SharedFolder, ALinkSwappedInForTheDestinationAtTheLastWaitLeadsNowhere) {
   SKIP_UNLESS_ROOT();
   SharedFolderRun run;
   const std::string shared = SharedFolder(run.release, "shared", false);
+  SKIP_UNLESS_OTHER_USER_REACHES(shared);
   const std::string destination = shared + "/DEST";
   const std::string evil = shared + "/evil";
   const std::string realViewer = Viewer(run.release).bytes;
