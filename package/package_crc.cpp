@@ -1,5 +1,7 @@
 // Table-driven CRC-32: with slices, eight bytes fold into the value with eight lookups in
-// one step instead of eight dependent steps, which keeps the copy's pace.
+// one step instead of eight dependent steps. On an x86-64 with carry-less multiply the bulk
+// folds 64 bytes a step instead (the method of Intel's "Fast CRC Computation for Generic
+// Polynomials Using PCLMULQDQ"), so the check keeps the pace of the copy.
 #include "package/package_crc.h"
 
 #ifndef PACKAGE_CRC_SLICES
@@ -59,11 +61,69 @@ const CrcTables& Tables() {
 }
 #endif
 
+#if defined(__x86_64__) && PACKAGE_CRC_SLICES == 8
+using Lanes = long long __attribute__((vector_size(16)));
+
+// x^(k) mod P for the reflected polynomial, shifted as folding wants them: across four lanes
+// (512 bits) and across one (128 bits).
+constexpr Lanes kFoldBy4 = {0x154442bd4LL, 0x1c6e41596LL};
+constexpr Lanes kFoldBy1 = {0x1751997d0LL, 0x0ccaa009eLL};
+
+bool HasCarryLessMultiply() {
+  uint32_t a = 1, b = 0, c = 0, d = 0;
+  __asm__("cpuid" : "+a"(a), "=b"(b), "+c"(c), "=d"(d));
+  return (c & (1u << 1)) != 0;  // PCLMULQDQ
+}
+
+const bool carryLessMultiply = HasCarryLessMultiply();
+
+__attribute__((target("pclmul"))) inline Lanes Fold(Lanes x, Lanes k) {
+  return __builtin_ia32_pclmulqdq128(x, k, 0x00) ^ __builtin_ia32_pclmulqdq128(x, k, 0x11);
+}
+
+inline Lanes Load(const uint8_t* p) {
+  Lanes x;
+  __builtin_memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// Folds whole 16-byte lanes of bytes (at least 64) into 16 bytes whose CRC from 0 is the
+// running value after them; returns the bytes folded.
+__attribute__((target("pclmul"))) uint32_t FoldLanes(uint32_t& c, const uint8_t* bytes,
+                                                     uint32_t count) {
+  Lanes x0 = Load(bytes), x1 = Load(bytes + 16), x2 = Load(bytes + 32), x3 = Load(bytes + 48);
+  x0 ^= Lanes{static_cast<long long>(c), 0};
+  uint32_t done = 64;
+  for (; count - done >= 64; done += 64) {
+    x0 = Fold(x0, kFoldBy4) ^ Load(bytes + done);
+    x1 = Fold(x1, kFoldBy4) ^ Load(bytes + done + 16);
+    x2 = Fold(x2, kFoldBy4) ^ Load(bytes + done + 32);
+    x3 = Fold(x3, kFoldBy4) ^ Load(bytes + done + 48);
+  }
+  Lanes x = Fold(x0, kFoldBy1) ^ x1;
+  x = Fold(x, kFoldBy1) ^ x2;
+  x = Fold(x, kFoldBy1) ^ x3;
+  for (; count - done >= 16; done += 16) x = Fold(x, kFoldBy1) ^ Load(bytes + done);
+  uint8_t rest[16];
+  __builtin_memcpy(rest, &x, sizeof rest);
+  c = 0;
+  for (uint8_t b : rest) c = (c >> 8) ^ kTables.entry[0][(c ^ b) & 0xFF];
+  return done;
+}
+#endif
+
 }  // namespace
 
 uint32_t UpdatePackageCrc(uint32_t running, const uint8_t* bytes, uint32_t count) {
   uint32_t c = running;
   const auto& t = Tables().entry;
+#if defined(__x86_64__) && PACKAGE_CRC_SLICES == 8
+  if (carryLessMultiply && count >= 64) {
+    const uint32_t done = FoldLanes(c, bytes, count);
+    bytes += done;
+    count -= done;
+  }
+#endif
 #if PACKAGE_CRC_SLICES == 8
   for (; count >= 8; count -= 8, bytes += 8) {
     const uint32_t low = Word(bytes) ^ c;

@@ -9,8 +9,6 @@ namespace {
 
 // The host's default: the strongest preset, its extreme variant.
 constexpr uint32_t kPreset = 9 | LZMA_PRESET_EXTREME;
-// A quick preset for the trial.
-constexpr uint32_t kTrialPreset = 1;
 // Packed below this share of its sample, an entry counts as shrinking.
 constexpr double kShrinkRatio = 0.97;
 
@@ -45,26 +43,24 @@ bool ChooseStreamSettings(const DecoderCapacity& decoder, uint64_t streamBytes,
 }
 
 ShrinkTrial::ShrinkTrial() {
-  lzma_options_lzma options;
-  if (lzma_lzma_preset(&options, kTrialPreset)) return;
-  options.dict_size = 1u << 20;
-  started_ = StartRaw(stream_, options) == LZMA_OK;
+  started_ = deflateInit(&stream_, 1) == Z_OK;
 }
 
 ShrinkTrial::~ShrinkTrial() {
-  lzma_end(&stream_);
+  if (started_) deflateEnd(&stream_);
 }
 
 bool ShrinkTrial::Add(const uint8_t* bytes, size_t count) {
   if (!started_ || in_ >= kSampleBytes) return false;
   count = static_cast<size_t>(std::min<uint64_t>(count, kSampleBytes - in_));
   uint8_t out[1 << 16];
-  stream_.next_in = bytes;
-  stream_.avail_in = count;
+  stream_.next_in = const_cast<Bytef*>(bytes);
+  stream_.avail_in = static_cast<uInt>(count);
   while (stream_.avail_in > 0) {
     stream_.next_out = out;
     stream_.avail_out = sizeof out;
-    if (lzma_code(&stream_, LZMA_RUN) != LZMA_OK) {
+    if (deflate(&stream_, Z_NO_FLUSH) != Z_OK) {
+      deflateEnd(&stream_);
       started_ = false;
       return false;
     }
@@ -78,15 +74,16 @@ bool ShrinkTrial::Shrinks() {
   if (in_ < kAlwaysBelowBytes) return true;
   if (!started_) return false;
   uint8_t out[1 << 16];
-  lzma_ret code = LZMA_OK;
-  while (code == LZMA_OK) {
+  int code = Z_OK;
+  while (code == Z_OK) {
     stream_.next_out = out;
     stream_.avail_out = sizeof out;
-    code = lzma_code(&stream_, LZMA_FINISH);
+    code = deflate(&stream_, Z_FINISH);
     out_ += sizeof out - stream_.avail_out;
   }
+  deflateEnd(&stream_);
   started_ = false;
-  return code == LZMA_STREAM_END &&
+  return code == Z_STREAM_END &&
          static_cast<double>(out_) < kShrinkRatio * static_cast<double>(in_);
 }
 

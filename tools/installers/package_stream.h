@@ -3,6 +3,7 @@
 #pragma once
 
 #include <lzma.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <functional>
@@ -23,8 +24,9 @@ struct StreamSettings {
 bool ChooseStreamSettings(const DecoderCapacity& decoder, uint64_t streamBytes,
                           StreamSettings& settings);
 
-// Whether an entry would shrink in the stream, judged by compressing its first bytes quickly
-// on their own: already compressed data (images, archives) is stored as it is.
+// Whether an entry would shrink in the stream, judged by deflating its first bytes at zlib's
+// fastest level (LZMA itself takes seconds over megabytes that do not shrink): already
+// compressed data (images, archives) is stored as it is.
 class ShrinkTrial {
  public:
   ShrinkTrial();
@@ -35,13 +37,13 @@ class ShrinkTrial {
   bool Add(const uint8_t* bytes, size_t count);
   bool Shrinks();
 
-  static constexpr uint64_t kSampleBytes = 4u << 20;
+  static constexpr uint64_t kSampleBytes = 1u << 20;
   // Smaller entries always go in the stream: alone they say little, beside the others they
   // cost next to nothing.
   static constexpr uint64_t kAlwaysBelowBytes = 1024;
 
  private:
-  lzma_stream stream_ = LZMA_STREAM_INIT;
+  z_stream stream_{};
   bool started_ = false;
   uint64_t in_ = 0;
   uint64_t out_ = 0;
