@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/installer_release.h"
 #include "tests/e2e/installer_screen.h"
@@ -33,16 +34,41 @@ bool PromptShown(const PtyTerminal& term) {
   return TextAt(term, 38, 7, "destination", 15, 0);
 }
 
+// The release's installer in its start folder, run through the command in front (empty: as
+// it is).
+class InstallerSignals : public ::testing::Test {
+ protected:
+  ::testing::AssertionResult Start(std::vector<std::string> command = {}) {
+    if (!release.BuildError().empty()) return ::testing::AssertionFailure() << release.BuildError();
+    command.push_back(release.Installer());
+    PtyOptions options;
+    options.workingDirectory = release.StartDirectory();
+    if (!term.Start(command, options)) return ::testing::AssertionFailure() << term.Error();
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult WaitForPrompt() {
+    if (term.WaitUntil([&] { return PromptShown(term); }, kStepWait))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no prompt; the screen reads:\n" << term.ScreenText();
+  }
+  // Esc at the prompt: the run ends as an abort does.
+  void ExpectEscEndsTheRun() {
+    term.Press(TerminalKey::kEsc);
+    const ExitStatus status = term.WaitForExit(kStepWait);
+    ASSERT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_TRUE(term.CookedMode());
+    EXPECT_FALSE(fs::exists(release.TempPackage()));
+  }
+
+  TestRelease release;
+  PtyTerminal term;
+};
+
 // A limit far below the scratch package: writing it fails as a full disk does, with the
 // report, the scratch package erased and the terminal given back.
-TEST(InstallerSignals, AFileSizeLimitIsAFailedWrite) {
-  TestRelease release;
-  ASSERT_EQ(release.BuildError(), "");
-  PtyTerminal term;
-  PtyOptions options;
-  options.workingDirectory = release.StartDirectory();
-  ASSERT_TRUE(term.Start({"/usr/bin/prlimit", "--fsize=512", release.Installer()}, options))
-      << term.Error();
+TEST_F(InstallerSignals, AFileSizeLimitIsAFailedWrite) {
+  ASSERT_TRUE(Start({"/usr/bin/prlimit", "--fsize=512"}));
   const ExitStatus status = term.WaitForExit(kStepWait);
   ASSERT_TRUE(status.ended);
   EXPECT_EQ(status.code, 101);
@@ -54,14 +80,9 @@ TEST(InstallerSignals, AFileSizeLimitIsAFailedWrite) {
 
 // Stopped at the prompt, the installer gives the terminal back as it found it; continued,
 // it takes it again and draws the whole screen, and its keys reach it: Esc ends the run.
-TEST(InstallerSignals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
-  TestRelease release;
-  ASSERT_EQ(release.BuildError(), "");
-  PtyTerminal term;
-  PtyOptions options;
-  options.workingDirectory = release.StartDirectory();
-  ASSERT_TRUE(term.Start({release.Installer()}, options)) << term.Error();
-  ASSERT_TRUE(term.WaitUntil([&] { return PromptShown(term); }, kStepWait)) << term.ScreenText();
+TEST_F(InstallerSignals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitForPrompt());
 
   kill(term.Pid(), SIGTSTP);
   EXPECT_TRUE(term.WaitUntil([&] { return term.CookedMode() && !term.AltScreen(); }, kStepWait))
@@ -74,36 +95,21 @@ TEST(InstallerSignals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
       [&] { return !term.CookedMode() && term.AltScreen() && PromptShown(term); }, kStepWait))
       << "not taken again and drawn on the continue; the screen reads:\n"
       << term.ScreenText();
-  term.Press(TerminalKey::kEsc);
-  const ExitStatus status = term.WaitForExit(kStepWait);
-  ASSERT_TRUE(status.ended);
-  EXPECT_EQ(status.code, 0);
-  EXPECT_TRUE(term.CookedMode());
-  EXPECT_FALSE(fs::exists(release.TempPackage()));
+  ExpectEscEndsTheRun();
 }
 
 // Standard output and error closed when the installer starts: they are opened on /dev/null,
 // so no file it opens takes their numbers (a report would land in it), and a run goes on.
-TEST(InstallerSignals, ClosedStandardStreamsAreReopenedOnDevNull) {
-  TestRelease release;
-  ASSERT_EQ(release.BuildError(), "");
-  PtyTerminal term;
-  PtyOptions options;
-  options.workingDirectory = release.StartDirectory();
-  ASSERT_TRUE(term.Start({"/bin/sh", "-c", "exec \"$0\" 1>&- 2>&-", release.Installer()}, options))
-      << term.Error();
-  ASSERT_TRUE(term.WaitUntil([&] { return PromptShown(term); }, kStepWait)) << term.ScreenText();
+TEST_F(InstallerSignals, ClosedStandardStreamsAreReopenedOnDevNull) {
+  ASSERT_TRUE(Start({"/bin/sh", "-c", "exec \"$0\" 1>&- 2>&-"}));
+  ASSERT_TRUE(WaitForPrompt());
   for (const int fd : {1, 2}) {
     std::error_code error;
     const fs::path target = fs::read_symlink(
         "/proc/" + std::to_string(term.Pid()) + "/fd/" + std::to_string(fd), error);
     EXPECT_EQ(target, "/dev/null") << "stream " << fd << ": " << error.message();
   }
-  term.Press(TerminalKey::kEsc);
-  const ExitStatus status = term.WaitForExit(kStepWait);
-  ASSERT_TRUE(status.ended);
-  EXPECT_EQ(status.code, 0);
-  EXPECT_FALSE(fs::exists(release.TempPackage()));
+  ExpectEscEndsTheRun();
 }
 
 }  // namespace

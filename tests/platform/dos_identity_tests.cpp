@@ -17,23 +17,6 @@ namespace {
 
 using DosIdentity = UncheckedDosTest;
 
-void WriteThroughDos(const char* name, const std::string& bytes) {
-  RecordFile file;
-  CreateRecordFile(file, Lit(name), 1);
-  WriteRecords(file, bytes.data(), static_cast<uint16_t>(bytes.size()));
-  CloseRecordFile(file);
-}
-
-std::string ReadThroughDos(const char* name) {
-  RecordFile file{-1, 1};
-  OpenRecordFile(file, Lit(name), 1);
-  if (file.handle < 0) return "(not opened)";
-  std::string bytes(static_cast<size_t>(RecordCount(file)), '\0');
-  ReadRecords(file, bytes.data(), static_cast<uint16_t>(bytes.size()));
-  CloseRecordFile(file);
-  return bytes;
-}
-
 std::string ReadFd(int fd) {
   std::string bytes(64, '\0');
   const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
@@ -47,7 +30,7 @@ TEST_F(DosIdentity, AFileOthersMayWriteIsReplacedNotWrittenInto) {
   chmod(drive.HostPath("SHARED.DAT").c_str(), 0666);
   const int theirs = open(drive.HostPath("SHARED.DAT").c_str(), O_RDWR);
   ASSERT_GE(theirs, 0);
-  WriteThroughDos("SHARED.DAT", "ours");
+  CreateThroughDos("SHARED.DAT", "ours");
   EXPECT_EQ(TakeIoError(), kIoOk);
   EXPECT_EQ(drive.ReadFile("SHARED.DAT"), "ours");
   EXPECT_EQ(ReadFd(theirs), "theirs");
@@ -66,7 +49,7 @@ TEST_F(DosIdentity, AScratchFileRenamedOverIsStillTheOneReadRenamedAndErased) {
     return rename(drive.HostPath("PLANTED").c_str(), scratch.c_str()) == 0;
   };
 
-  WriteThroughDos("TEMPUNP.TMP", "ours");
+  CreateThroughDos("TEMPUNP.TMP", "ours");
   ClaimScratchFile(Lit("TEMPUNP.TMP"));
   ASSERT_TRUE(plantOver());
   EXPECT_EQ(ReadThroughDos("TEMPUNP.TMP"), "ours");
@@ -77,7 +60,7 @@ TEST_F(DosIdentity, AScratchFileRenamedOverIsStillTheOneReadRenamedAndErased) {
   EXPECT_EQ(drive.ReadFile("TEMPUNP.TMP"), "theirs");
   ASSERT_EQ(unlink(scratch.c_str()), 0);
 
-  WriteThroughDos("TEMPUNP.TMP", "ours");
+  CreateThroughDos("TEMPUNP.TMP", "ours");
   ClaimScratchFile(Lit("TEMPUNP.TMP"));
   ASSERT_TRUE(plantOver());
   EraseFile(Lit("TEMPUNP.TMP"));
@@ -87,13 +70,13 @@ TEST_F(DosIdentity, AScratchFileRenamedOverIsStillTheOneReadRenamedAndErased) {
 
   // The erase of a failing run, as from a signal handler, goes by the same rule.
   ASSERT_EQ(unlink(scratch.c_str()), 0);
-  WriteThroughDos("TEMPUNP.TMP", "ours");
+  CreateThroughDos("TEMPUNP.TMP", "ours");
   ClaimScratchFile(Lit("TEMPUNP.TMP"));
   ASSERT_TRUE(plantOver());
   EraseScratchFiles();
   EXPECT_EQ(drive.ReadFile("TEMPUNP.TMP"), "theirs");
   ASSERT_EQ(unlink(scratch.c_str()), 0);
-  WriteThroughDos("TEMPUNP.TMP", "ours");
+  CreateThroughDos("TEMPUNP.TMP", "ours");
   ClaimScratchFile(Lit("TEMPUNP.TMP"));
   EraseScratchFiles();
   EXPECT_FALSE(drive.Exists("TEMPUNP.TMP"));
@@ -101,13 +84,13 @@ TEST_F(DosIdentity, AScratchFileRenamedOverIsStillTheOneReadRenamedAndErased) {
 
 // Any other file made here and then swapped by name is not read as if it were the one made.
 TEST_F(DosIdentity, AMadeFileSwappedByNameIsNotReadAsOurs) {
-  WriteThroughDos("MANUAL.DO_", "ours");
+  CreateThroughDos("MANUAL.DO_", "ours");
   drive.WriteFile("PLANTED", "theirs");
   ASSERT_EQ(rename(drive.HostPath("PLANTED").c_str(), drive.HostPath("MANUAL.DO_").c_str()), 0);
   EXPECT_EQ(ReadThroughDos("MANUAL.DO_"), "(not opened)");
   EXPECT_EQ(TakeIoError(), kFileNotFound);
   // Made again, it is read again.
-  WriteThroughDos("MANUAL.DO_", "ours again");
+  CreateThroughDos("MANUAL.DO_", "ours again");
   EXPECT_EQ(ReadThroughDos("MANUAL.DO_"), "ours again");
   EXPECT_EQ(TakeIoError(), kIoOk);
 }

@@ -17,23 +17,6 @@ namespace {
 
 using DosNames = UncheckedDosTest;
 
-std::string ReadThroughDos(const char* name) {
-  RecordFile file{-1, 1};
-  OpenRecordFile(file, Lit(name), 1);
-  if (file.handle < 0) return "(not opened)";
-  std::string bytes(static_cast<size_t>(RecordCount(file)), '\0');
-  ReadRecords(file, bytes.data(), static_cast<uint16_t>(bytes.size()));
-  CloseRecordFile(file);
-  return bytes;
-}
-
-void CreateThroughDos(const char* name, const std::string& bytes) {
-  RecordFile file;
-  CreateRecordFile(file, Lit(name), 1);
-  WriteRecords(file, bytes.data(), static_cast<uint16_t>(bytes.size()));
-  CloseRecordFile(file);
-}
-
 // Each lookup of a name missing in its exact case searches the directory: the first one
 // here makes the program know the directory's names before the host changes them.
 TEST_F(DosNames, HostChangesAfterASearchAreSeen) {
