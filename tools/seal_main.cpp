@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tools/common/input_file.h"
 #include "tools/installers/installer_digests.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/sha256.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
-  auto file = ReadWholeFile(path);
+  auto file = ReadInputFile(path);
   if (!file.ok()) {
     std::fprintf(stderr, "sfx-seal: %s\n", file.error().c_str());
     return 1;

@@ -13,6 +13,7 @@
 
 #include "tests/e2e/installer_release.h"
 #include "tests/support/pty_terminal.h"
+#include "tools/common/input_file.h"
 #include "tools/installers/release_block_io.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +107,7 @@ class DamagedTable : public ::testing::TestWithParam<Damage> {
 };
 
 void DamagedTable::WriteDamaged(const TestRelease& release) {
-  auto file = ReadWholeFile(release.Installer());
+  auto file = ReadInputFile(release.Installer());
   ASSERT_TRUE(file.ok()) << file.error();
   std::vector<uint8_t> bytes = file.value();
   auto place = FindReleaseBlock(bytes);

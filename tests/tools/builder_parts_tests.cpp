@@ -10,6 +10,7 @@
 #include "release/bar_step.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/common/cp437.h"
+#include "tools/common/input_file.h"
 #include "tools/installers/installer_build.h"
 #include "tools/installers/installer_file.h"
 #include "tools/installers/release_block_io.h"
@@ -113,7 +114,7 @@ TEST(BarStepTest, DefaultIsTheLargestWholeStepThatFits) {
 class StubFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto bytes = ReadWholeFile(SFX_STUB);
+    auto bytes = ReadInputFile(SFX_STUB);
     ASSERT_TRUE(bytes.ok()) << bytes.error();
     stub_ = std::move(bytes).value();
   }
@@ -184,7 +185,7 @@ TEST_F(StubFileTest, WrittenFieldsReadBack) {
 }
 
 TEST(FindReleaseBlockTest, RefusesFilesWithoutExactlyOneBlock) {
-  auto stub = ReadWholeFile(SFX_STUB).value();
+  auto stub = ReadInputFile(SFX_STUB).value();
   auto place = FindReleaseBlock(stub).value();
   std::vector<uint8_t> none(stub.begin(), stub.begin() + place.offset);
   EXPECT_FALSE(FindReleaseBlock(none).ok());
@@ -209,7 +210,7 @@ namespace {
 // installer with an empty package, and a header that lies about the image is refused
 // without reading past the bytes.
 TEST(InstallerBytesTest, ExecutableHeadersThatLieAreRefused) {
-  auto read = ReadWholeFile(SFX_STUB);
+  auto read = ReadInputFile(SFX_STUB);
   ASSERT_TRUE(read.ok()) << read.error();
   const std::vector<uint8_t> stub = std::move(read).value();
   auto whole = ReadInstallerBytes(stub, "STUB");

@@ -9,6 +9,7 @@
 
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
+#include "tools/common/input_file.h"
 #include "tools/installers/release_block_io.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(MksfxViewerTest, TheDefaultViewerIsTheOneTheTargetCanStart) {
     ToolRun run = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
                            folder.Path("OUT").string(), "--target", target});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    auto bytes = ReadWholeFile(folder.Path("OUT").string());
+    auto bytes = ReadInputFile(folder.Path("OUT").string());
     if (!bytes.ok()) return std::string("(none)");
     auto place = FindReleaseBlock(bytes.value());
     return place.ok() ? ReadBlock(bytes.value(), place.value()).viewerName : "(no block)";

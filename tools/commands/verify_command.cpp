@@ -4,9 +4,9 @@
 #include <string>
 
 #include "tools/commands/commands.h"
+#include "tools/common/byte_source.h"
 #include "tools/common/cp437.h"
 #include "tools/common/progress_source.h"
-#include "tools/installers/byte_source.h"
 #include "tools/installers/installer_file.h"
 #include "tools/installers/installer_verify.h"
 #include "tools/installers/shipped_stubs.h"

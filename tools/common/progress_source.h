@@ -2,8 +2,8 @@
 // progress without knowing of it.
 #pragma once
 
+#include "tools/common/byte_source.h"
 #include "tools/common/progress_line.h"
-#include "tools/installers/byte_source.h"
 
 class ProgressSource final : public ByteSource {
  public:

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/byte_source.h"
 #include "tools/common/result.h"
-#include "tools/installers/byte_source.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/stub_image.h"
 

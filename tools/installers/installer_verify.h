@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/installers/byte_source.h"
+#include "tools/common/byte_source.h"
 #include "tools/installers/installer_file.h"
 
 // What makes an installer damaged: a table that does not match the package, or a region

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "tools/common/byte_source.h"
 #include "tools/common/result.h"
-#include "tools/installers/byte_source.h"
 #include "tools/installers/installer_file.h"
 
 // Each stream entry's bytes, by its row in the block's entries, as they are decoded.

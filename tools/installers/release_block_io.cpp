@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "tools/common/byte_fields.h"
-#include "tools/common/input_file.h"
 
 namespace {
 
@@ -147,8 +146,4 @@ void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockCon
     file[row + offsetof(FileEntry, kind)] = e.kind;
     file[row + offsetof(FileEntry, storage)] = e.storage;
   }
-}
-
-Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  return ReadInputFile(path);
 }

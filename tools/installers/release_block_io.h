@@ -74,6 +74,3 @@ void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockCon
 
 // Bytes from the block's start to the end of its table.
 size_t BlockBytes(int32_t tableCapacity);
-
-// The whole file; an error names it.
-Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);

@@ -12,7 +12,6 @@
 #include "release/release_listing.h"
 #include "tools/common/cp437.h"
 #include "tools/common/shortest_decimal.h"
-#include "tools/installers/installer_build.h"
 #include "tools/installers/sha256.h"
 #include "tools/manifests/releaser_text.h"
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
+#include "tools/common/byte_source.h"
 #include "tools/common/result.h"
-#include "tools/installers/byte_source.h"
 #include "tools/installers/release_block_io.h"
 
 enum class StubKind : uint8_t { kHost, kDos };

@@ -14,7 +14,6 @@
 #include "screen/screen_layout.h"
 #include "tools/common/cp437.h"
 #include "tools/common/shortest_decimal.h"
-#include "tools/installers/installer_build.h"
 #include "tools/installers/installer_file.h"
 
 namespace {

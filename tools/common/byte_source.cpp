@@ -1,5 +1,5 @@
 // A file read with pread, so that no position is shared between readers.
-#include "tools/installers/byte_source.h"
+#include "tools/common/byte_source.h"
 
 #include <unistd.h>
 
