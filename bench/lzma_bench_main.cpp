@@ -2,14 +2,18 @@
 // program's own machine code, escape-coded art, a stretch of noise) that liblzma encoded.
 // Both decode into memory; the best of several rounds, in processor time, counts.
 //
-//   lzma_bench [--runs N] [--mib M] [--data mixed|text|code|art]
+// Then the installer's Unpack of the same stream into files, each entry a quarter MiB.
+//
+//   lzma_bench [--runs N] [--mib M] [--data mixed|text|code|art] [--dir WORK]
 #include <lzma.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -17,6 +21,12 @@
 #include <vector>
 
 #include "package/lzma_decoder.h"
+#include "package/separation.h"
+#include "package/unpack.h"
+#include "package/unpack_observer.h"
+#include "platform/testing/test_machine.h"
+#include "platform/virtual/virtual_backend.h"
+#include "release/release_block.h"
 #include "tests/support/raw_lzma.h"
 
 namespace {
@@ -125,6 +135,55 @@ bool TheirDecode(const Bytes& stream, const RawLzmaOptions& options, Bytes& out)
   return ok;
 }
 
+ReleaseBlock block;  // the table: far too big for the stack
+
+constexpr int64_t kEntryBytes = 256 << 10;
+
+// A release whose file entries are the data in pieces of kEntryBytes, all in the stream.
+void DescribeRelease(const Bytes& data, const Bytes& stream, const RawLzmaOptions& options) {
+  int32_t count = 0;
+  for (int64_t offset = 0; offset < static_cast<int64_t>(data.size()); offset += kEntryBytes) {
+    FileEntry& entry = block.table[count++];
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.BIN", count);
+    Assign(entry.name, Lit(name));
+    entry.packageOffset = static_cast<int32_t>(offset);
+    entry.size = static_cast<int32_t>(std::min<int64_t>(kEntryBytes, data.size() - offset));
+    entry.kind = kFileEntry;
+    entry.storage = kStreamEntry;
+  }
+  block.entryCount = count;
+  block.packageForm = kLzmaPackage;
+  block.literalContextBits = static_cast<uint8_t>(options.literalContextBits);
+  block.literalPositionBits = static_cast<uint8_t>(options.literalPositionBits);
+  block.positionBits = static_cast<uint8_t>(options.positionBits);
+  block.windowBytes = options.windowBytes;
+  block.packedBytes = static_cast<int32_t>(stream.size());
+  block.streamBytes = static_cast<int32_t>(data.size());
+}
+
+// The scratch package as separation leaves it (the stream alone), and an empty destination.
+bool PrepareUnpack(const std::filesystem::path& work, const Bytes& stream) {
+  std::error_code error;
+  std::filesystem::remove_all(work / "OUT", error);
+  std::filesystem::create_directories(work / "OUT", error);
+  std::ofstream out(work / kTempPackageName, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(stream.data()),
+            static_cast<std::streamsize>(stream.size()));
+  return !error && static_cast<bool>(out);
+}
+
+bool Unpacked(const std::filesystem::path& work, const Bytes& data) {
+  Bytes all;
+  for (int32_t i = 0; i < block.entryCount; ++i) {
+    std::string name(reinterpret_cast<const char*>(block.table[i].name.chars),
+                     block.table[i].name.length);
+    std::ifstream in(work / "OUT" / name, std::ios::binary);
+    all.insert(all.end(), std::istreambuf_iterator<char>(in), {});
+  }
+  return all == data && !std::filesystem::exists(work / kTempPackageName);
+}
+
 // Processor time, so that other work on a busy machine counts less than it would in wall time.
 double CpuSeconds() {
   timespec now;
@@ -148,10 +207,12 @@ int main(int argc, char** argv) {
   int runs = 5;
   size_t mebibytes = 6;
   std::string kind = "mixed";
+  std::string directory = "lzma-bench-work";
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--mib") == 0) mebibytes = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--data") == 0) kind = argv[i + 1];
+    if (std::strcmp(argv[i], "--dir") == 0) directory = argv[i + 1];
   }
   Bytes data = MixedData(mebibytes << 20, kind);
   RawLzmaOptions options;
@@ -162,15 +223,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "liblzma could not encode\n");
     return 1;
   }
-  // The two take turns, so that a busy spell of the machine falls on both alike.
+  // The installer's Unpack of the same stream runs on drive C: of the virtual backend.
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  const std::filesystem::path work = std::filesystem::canonical(directory, error);
+  if (error || chdir(work.c_str()) != 0) {
+    std::fprintf(stderr, "cannot use %s\n", directory.c_str());
+    return 1;
+  }
+  DescribeRelease(data, *stream, options);
+  TestMachineReset();
+  VirtualSetDriveRoot(work.string());
+
+  // The three take turns, so that a busy spell of the machine falls on all alike.
   Bytes ours(data.size()), theirs(data.size());
-  double ourSeconds = 1e9, theirSeconds = 1e9;
+  double ourSeconds = 1e9, theirSeconds = 1e9, unpackSeconds = 1e9;
   for (int i = 0; i < runs; ++i) {
     Time(ourSeconds, [&] { return OurDecode(*stream, options, ours); });
     Time(theirSeconds, [&] { return TheirDecode(*stream, options, theirs); });
+    if (!PrepareUnpack(work, *stream)) return 1;
+    NullUnpackObserver observer;
+    Time(unpackSeconds, [&] {
+      Unpack(block, Lit("C:\\OUT"), observer);
+      return true;
+    });
   }
   if (ours != data || theirs != data) {
     std::fprintf(stderr, "a decoding differs from the data\n");
+    return 1;
+  }
+  if (!Unpacked(work, data)) {
+    std::fprintf(stderr, "Unpack's files differ from the data\n");
     return 1;
   }
   double mib = static_cast<double>(data.size()) / (1 << 20);
@@ -182,5 +265,7 @@ int main(int argc, char** argv) {
   std::printf("liblzma raw decoder: %7.1f MiB/s\n", mib / theirSeconds);
   std::printf("our decoder:         %7.1f MiB/s  (%.2f x liblzma)\n", mib / ourSeconds,
               theirSeconds / ourSeconds);
+  std::printf("Unpack, %d files:    %7.1f MiB/s  (%.2f x liblzma)\n", block.entryCount,
+              mib / unpackSeconds, theirSeconds / unpackSeconds);
   return 0;
 }

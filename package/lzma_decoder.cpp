@@ -47,6 +47,8 @@ constexpr uint16_t kLengthLow = 2;
 constexpr uint16_t kLengthMid = kLengthLow + kPositionStatesMax * 8;
 constexpr uint16_t kLengthHigh = kLengthMid + kPositionStatesMax * 8;
 
+uint16_t RefillInput(LzmaDecoder& d);
+
 // The range decoder's registers, kept in locals for the length of one run: the window's byte
 // stores could otherwise alias them and force every value back through memory.
 struct RangeDecoder {
@@ -56,7 +58,13 @@ struct RangeDecoder {
   const uint8_t* end;
   LzmaDecoder& decoder;
 
-  void Refill();
+  // Takes the next input from the decoder's buffer; a call the compiler sees no pointer to
+  // this object escape through, so its registers stay registers.
+  void Refill() {
+    uint16_t got = RefillInput(decoder);
+    next = decoder.input;
+    end = decoder.input + got;
+  }
 
   LZMA_HOT void Normalize() {
     if (range < kRangeTop) {
@@ -142,8 +150,7 @@ struct RangeDecoder {
 
 // More input: the source's next bytes, never past the stream's length. A stream that runs out
 // gets zeros, so the run ends in bounds, and is marked starved, so its output is refused.
-[[gnu::noinline]] void RangeDecoder::Refill() {
-  LzmaDecoder& d = decoder;
+[[gnu::noinline]] uint16_t RefillInput(LzmaDecoder& d) {
   uint16_t got = 0;
   if (d.packedLeft > 0) {
     uint16_t ask =
@@ -158,8 +165,7 @@ struct RangeDecoder {
     got = kLzmaBufferBytes;
   }
   d.inputFill = got;
-  next = d.input;
-  end = d.input + got;
+  return got;
 }
 
 RangeDecoder LoadRange(LzmaDecoder& d) {
@@ -205,7 +211,9 @@ Run DecodeRun(LzmaDecoder& d, uint32_t limit) {
   const uint32_t positionMask = d.positionMask;
   uint32_t position = d.position;
   uint32_t total = d.total;
-  uint32_t rep0 = d.reps[0], rep1 = d.reps[1], rep2 = d.reps[2], rep3 = d.reps[3];
+  // rep0 is used by every match and matched literal; the older three stay in the decoder.
+  uint32_t rep0 = d.reps[0];
+  uint32_t* const reps = d.reps;
   unsigned state = d.state;
   unsigned previous = d.previousByte;
   const bool full = d.windowFull;
@@ -271,9 +279,9 @@ Run DecodeRun(LzmaDecoder& d, uint32_t limit) {
         result = Run::kDamaged;
         break;
       }
-      rep3 = rep2;
-      rep2 = rep1;
-      rep1 = rep0;
+      reps[3] = reps[2];
+      reps[2] = reps[1];
+      reps[1] = rep0;
       rep0 = distance;
       state = state < kFirstStateAfterMatch ? 7 : 10;
       length = lengthCode + kMatchLengthMin;
@@ -296,17 +304,17 @@ Run DecodeRun(LzmaDecoder& d, uint32_t limit) {
     } else {
       uint32_t distance;
       if (rc.Bit(probabilities[kIsRepG1 + state]) == 0) {
-        distance = rep1;
+        distance = reps[1];
       } else {
         if (rc.Bit(probabilities[kIsRepG2 + state]) == 0) {
-          distance = rep2;
+          distance = reps[2];
         } else {
-          distance = rep3;
-          rep3 = rep2;
+          distance = reps[3];
+          reps[3] = reps[2];
         }
-        rep2 = rep1;
+        reps[2] = reps[1];
       }
-      rep1 = rep0;
+      reps[1] = rep0;
       rep0 = distance;
     }
     length = rc.Length(probabilities + kRepLength, positionState) + kMatchLengthMin;
@@ -317,9 +325,6 @@ Run DecodeRun(LzmaDecoder& d, uint32_t limit) {
   d.position = position;
   d.total = total;
   d.reps[0] = rep0;
-  d.reps[1] = rep1;
-  d.reps[2] = rep2;
-  d.reps[3] = rep3;
   d.state = static_cast<uint8_t>(state);
   d.previousByte = static_cast<uint8_t>(previous);
   return result;
