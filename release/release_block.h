@@ -92,6 +92,13 @@ inline bool IsWordEncoded(TextView name) {
 inline uint8_t InstalledCharacter(TextView name, uint8_t k) {
   return k + 1 == name.length && IsWordEncoded(name) ? 'C' : name.chars[k];
 }
+// The whole name the entry named name installs under (its first 79 characters).
+inline FixedText<79> InstalledName(TextView name) {
+  FixedText<79> installed;
+  Assign(installed, name);
+  for (uint8_t k = 0; k < installed.length; ++k) installed.chars[k] = InstalledCharacter(name, k);
+  return installed;
+}
 
 // The displayable releaser name decoded from a releaser field: every one of the ten codes
 // less one, whatever the length byte says, then trailing code-0 characters dropped.

@@ -12,6 +12,7 @@
 #include "tools/common/input_file.h"
 #include "tools/installers/installer_build.h"
 #include "tools/installers/program_folder.h"
+#include "tools/installers/stub_image.h"
 #include "tools/manifests/folder_manifest.h"
 #include "tools/manifests/manifest.h"
 
@@ -78,7 +79,7 @@ Status Build(BuildOptions& o) {
     return Fail("give a MANIFEST, or --from DIR");
   if (auto paths = CheckBuildPaths(o); !paths.ok()) return paths;
   if (o.manifest->count() > 0) return BuildInstaller(o.request);
-  o.folder.stubKind = KindOfStubFile(o.request.stub);
+  o.folder.stubKind = KindOfStubFile(o.request.stub.string());
   auto manifest = ManifestFromFolder(o.folder);
   if (!manifest.ok()) return manifest.failure();
   // The folder was read without following links; so are the files when they are packed.

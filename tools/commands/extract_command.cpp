@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset/host_text.h"
+#include "release/release_block.h"
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
 #include "tools/common/progress_source.h"
@@ -34,9 +36,9 @@ class TerminalReport final : public ExtractionReport {
     std::string line = Cp437ToUtf8(displayLine);
     if (e.kind == kDirectoryEntry)
       line += "  (directory)";
-    else if (IsWordEncoded(e.name))
+    else if (IsWordEncoded(TextOf(e.name)))
       line += "  (" + std::to_string(e.size) + " bytes, decoded to " +
-              Cp437ToUtf8(InstalledName(e.name)) + ")";
+              Cp437ToUtf8(HostString(InstalledName(TextOf(e.name)))) + ")";
     else
       line += "  (" + std::to_string(e.size) + " bytes)";
     std::printf("%s\n", ShownMessage(line).c_str());

@@ -110,8 +110,8 @@ Result<std::map<std::string, std::set<std::string>>> NamesWritten(const BlockCon
       continue;
     }
     names[current].insert(name.value());
-    if (IsWordEncoded(name.value())) {
-      names[current].insert(InstalledName(name.value()));
+    if (IsWordEncoded(TextOf(name.value()))) {
+      names[current].insert(HostString(InstalledName(TextOf(name.value()))));
       names[current].insert(kWordScratchName);
     }
   }

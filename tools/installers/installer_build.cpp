@@ -18,6 +18,7 @@
 
 #include "package/package_crc.h"
 #include "platform/charset/host_text.h"
+#include "release/release_block.h"
 #include "release/release_table_check.h"
 #include "screen/screen_layout.h"
 #include "tools/common/command_inputs.h"
@@ -30,11 +31,11 @@
 #include "tools/installers/package_stream.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/sha256.h"
-#include "tools/installers/viewer_program.h"
 #include "tools/manifests/dos_name.h"
 #include "tools/manifests/driver_names.h"
 #include "tools/manifests/manifest.h"
 #include "tools/manifests/release_rules.h"
+#include "tools/manifests/viewer_program.h"
 #include "tools/pictures/picture_check.h"
 #include "tools/pictures/picture_file.h"
 
@@ -136,7 +137,7 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
       auto source = OpenInputFile(m.source.string(), InputRules().Accepting(EmptyFile::kAccepted));
       if (!source.ok()) return Fail(where + ": " + source.error());
       const uint64_t bytes = source.value().Size();
-      bool encoded = IsWordEncoded(entry.name);
+      bool encoded = IsWordEncoded(TextOf(entry.name));
       long long size = static_cast<long long>(bytes) * (encoded ? 2 : 1);
       if (size > kLargestSize)
         return Fail(where + ": " + std::to_string(size) + " bytes in the package; at most " +
@@ -168,7 +169,8 @@ Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& r
   if (!ViewerInDestination(text, plan.rows))
     return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
   for (size_t i = 0; i < plan.rows.size(); ++i)
-    if (plan.rows[i].kind != kDirectoryEntry && "\\" + InstalledName(plan.rows[i].name) == text)
+    if (plan.rows[i].kind != kDirectoryEntry &&
+        "\\" + HostString(InstalledName(TextOf(plan.rows[i].name))) == text)
       if (auto startable = CheckViewerFile(kind, text.substr(1), manifest.entries[i].source);
           !startable.ok() && !request.acceptAnyViewer)
         return Fail("viewer " + startable.error() +

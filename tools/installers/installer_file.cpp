@@ -41,16 +41,3 @@ Result<InstallerFile> ReadInstallerBytes(std::span<const uint8_t> bytes, const s
 uint64_t PackageBytesInFile(const InstallerFile& installer) {
   return installer.fileBytes - installer.stub.imageBytes;
 }
-
-// The installer's own rule, on a name of at most 12 characters.
-bool IsWordEncoded(const std::string& name) {
-  return ::IsWordEncoded(TextOf(name));
-}
-
-std::string InstalledName(const std::string& name) {
-  const Text text = TextOf(name);
-  std::string installed;
-  for (uint8_t k = 0; k < text.length; ++k)
-    installed += static_cast<char>(InstalledCharacter(text, k));
-  return installed;
-}

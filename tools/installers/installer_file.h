@@ -35,7 +35,3 @@ Result<InstallerFile> ReadInstallerBytes(std::span<const uint8_t> bytes, const s
 
 // The bytes behind the stub image.
 uint64_t PackageBytesInFile(const InstallerFile& installer);
-
-// The name a file entry installs as: a word-encoded name ends in "C" instead of "_".
-std::string InstalledName(const std::string& name);
-bool IsWordEncoded(const std::string& name);

@@ -15,12 +15,12 @@
 #include "tools/common/cp437.h"
 #include "tools/installers/installer_digests.h"
 #include "tools/installers/package_decoding.h"
+#include "tools/installers/releaser_text.h"
 #include "tools/installers/sha256.h"
-#include "tools/installers/viewer_program.h"
 #include "tools/manifests/dos_name.h"
 #include "tools/manifests/driver_names.h"
 #include "tools/manifests/release_rules.h"
-#include "tools/manifests/releaser_text.h"
+#include "tools/manifests/viewer_program.h"
 #include "tools/pictures/picture_check.h"
 
 namespace {
@@ -196,8 +196,8 @@ void CheckViewerStarts(const InstallerFile& f, const ByteSource& file, const Str
   for (const BlockEntry& e : f.block.entries) {
     const size_t i = row++;
     if (e.kind == kDirectoryEntry) return;  // the viewer lies before any directory entry
-    if ("\\" + InstalledName(e.name) != f.block.viewerName) continue;
-    const bool encoded = IsWordEncoded(e.name);  // each byte is stored as a word
+    if ("\\" + HostString(InstalledName(TextOf(e.name))) != f.block.viewerName) continue;
+    const bool encoded = IsWordEncoded(TextOf(e.name));  // each byte is stored as a word
     const uint64_t size = static_cast<uint64_t>(e.size < 0 ? 0 : e.size) / (encoded ? 2 : 1);
     std::vector<uint8_t> stored(static_cast<size_t>(std::min<uint64_t>(size, 4)) *
                                 (encoded ? 2 : 1));
@@ -212,7 +212,8 @@ void CheckViewerStarts(const InstallerFile& f, const ByteSource& file, const Str
     }
     std::vector<uint8_t> first;
     for (size_t i = 0; i < stored.size(); i += encoded ? 2 : 1) first.push_back(stored[i]);
-    if (auto startable = CheckViewerProgram(f.stub.kind, InstalledName(e.name), size, first);
+    if (auto startable =
+            CheckViewerProgram(f.stub.kind, HostString(InstalledName(TextOf(e.name))), size, first);
         !startable.ok())
       problems.push_back("viewer " + Cp437ToUtf8(startable.error()));
     return;

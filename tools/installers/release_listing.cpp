@@ -12,8 +12,8 @@
 #include "release/release_listing.h"
 #include "tools/common/cp437.h"
 #include "tools/common/shortest_decimal.h"
+#include "tools/installers/releaser_text.h"
 #include "tools/installers/sha256.h"
-#include "tools/manifests/releaser_text.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ FileEntry RowOf(const BlockEntry& e) {
 // The bytes an entry installs: a word-encoded one's package bytes are two per byte.
 uint64_t InstalledBytes(const BlockEntry& e) {
   if (e.kind == kDirectoryEntry || e.size < 0) return 0;
-  return static_cast<uint64_t>(e.size) / (IsWordEncoded(e.name) ? 2 : 1);
+  return static_cast<uint64_t>(e.size) / (IsWordEncoded(TextOf(e.name)) ? 2 : 1);
 }
 
 uint64_t InstalledTotal(const BlockContents& b) {
@@ -174,8 +174,9 @@ std::string ListingJson(const InstallerFile& installer, bool shippedStub) {
            ", \"size\": " + std::to_string(e.size) +
            ", \"installed_size\": " + std::to_string(InstalledBytes(e)) + ", \"storage\": \"" +
            (e.storage == kStreamEntry ? "stream" : "stored") + "\"";
-    if (e.kind != kDirectoryEntry && IsWordEncoded(e.name))
-      out += ", \"installs_as\": " + JsonString(Cp437ToUtf8(InstalledName(e.name)));
+    if (e.kind != kDirectoryEntry && IsWordEncoded(TextOf(e.name)))
+      out += ", \"installs_as\": " +
+             JsonString(Cp437ToUtf8(HostString(InstalledName(TextOf(e.name)))));
     out += "}";
   }
   out += b.entries.empty() ? "]\n}\n" : "\n  ]\n}\n";

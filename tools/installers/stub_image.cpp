@@ -157,3 +157,10 @@ Result<BlockPlace> LocateStubBlock(std::span<const uint8_t> image, const StubExt
                 std::to_string(capacity) + " rows");
   return BlockPlace{at, capacity};
 }
+
+StubKind KindOfStubFile(const std::string& stub) {
+  auto file = OpenFileSource(stub);
+  if (!file.ok()) return StubKind::kHost;
+  auto extent = ReadStubExtent(*file.value());
+  return extent.ok() ? extent.value().kind : StubKind::kHost;
+}

@@ -10,8 +10,7 @@
 #include "tools/common/byte_source.h"
 #include "tools/common/result.h"
 #include "tools/installers/release_block_io.h"
-
-enum class StubKind : uint8_t { kHost, kDos };
+#include "tools/manifests/stub_kind.h"
 
 // The part of the file the executable's header claims, and the part a block may lie in
 // (what the loader puts in memory, so what the stub reads as its block).
@@ -31,6 +30,9 @@ int32_t TableCapacityOf(StubKind kind);
 
 // The stub's kind and extent from its executable header, reading only the headers.
 Result<StubExtent> ReadStubExtent(const ByteSource& file);
+// The kind of the stub in that file (the host's when the header cannot be read: the build
+// then says why).
+StubKind KindOfStubFile(const std::string& stub);
 
 // The stub's block: the one place in the stub image that starts with the block signature
 // (a second one, anywhere in the image, is refused: the stub reads one block, and a reader

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tools/common/result.h"
-#include "tools/installers/viewer_program.h"
 #include "tools/manifests/manifest.h"
+#include "tools/manifests/viewer_program.h"
 
 struct FolderRelease {
   std::filesystem::path folder;

@@ -8,13 +8,13 @@
 #include <map>
 #include <set>
 
+#include "platform/charset/host_text.h"
 #include "release/bar_step.h"
 #include "release/release_block.h"
 #include "release/release_table_check.h"
 #include "screen/screen_layout.h"
 #include "tools/common/cp437.h"
 #include "tools/common/shortest_decimal.h"
-#include "tools/installers/installer_file.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const RuleEntry& e = entries[i];
     const std::string where = EntryLabel(i + 1, e.written);
-    const std::string installed = e.kind == kDirectoryEntry ? e.name : InstalledName(e.name);
+    const std::string installed =
+        e.kind == kDirectoryEntry ? e.name : HostString(InstalledName(TextOf(e.name)));
     for (const char* reserved : kReservedNames)
       if (e.name == reserved || installed == reserved)
         return Fail(where + ": the installer uses the name " + std::string(reserved) + " itself");

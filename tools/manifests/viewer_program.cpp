@@ -1,6 +1,6 @@
 // The viewer's name and first bytes against what the target's program start accepts: the
 // DOS platform's own name rule, and on the host the creation mode and the kernel's formats.
-#include "tools/installers/viewer_program.h"
+#include "tools/manifests/viewer_program.h"
 
 #include <unistd.h>
 
@@ -63,11 +63,4 @@ Status CheckViewerFile(StubKind kind, const std::string& name,
   if (got < 0) return Fail(name + ": cannot read " + source.string() + ": " + std::strerror(errno));
   return CheckViewerProgram(kind, name, file.value().Size(),
                             std::span<const uint8_t>(first.data(), static_cast<size_t>(got)));
-}
-
-StubKind KindOfStubFile(const std::filesystem::path& stub) {
-  auto file = OpenFileSource(stub.string());
-  if (!file.ok()) return StubKind::kHost;
-  auto extent = ReadStubExtent(*file.value());
-  return extent.ok() ? extent.value().kind : StubKind::kHost;
 }

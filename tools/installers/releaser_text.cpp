@@ -1,5 +1,5 @@
 // The stored releaser field, decoded by the installer's own rule.
-#include "tools/manifests/releaser_text.h"
+#include "tools/installers/releaser_text.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tools/common/result.h"
-#include "tools/installers/stub_image.h"
+#include "tools/manifests/stub_kind.h"
 
 // Ok when an installer whose stub is of that kind can start a file installed under name (the
 // 8.3 name the destination gets) of size bytes that begins with first (its first four bytes,
@@ -19,7 +19,3 @@ Status CheckViewerProgram(StubKind kind, const std::string& name, uint64_t size,
 
 // The same for the file at source.
 Status CheckViewerFile(StubKind kind, const std::string& name, const std::filesystem::path& source);
-
-// The kind of the stub in that file, from its executable header (the host's when the header
-// cannot be read: the build then says why).
-StubKind KindOfStubFile(const std::filesystem::path& stub);
