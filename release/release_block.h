@@ -13,6 +13,9 @@
 
 constexpr int32_t kTableCapacity = RELEASE_TABLE_CAPACITY;  // file-table rows the stub has
 constexpr uint8_t kReleaserFieldLength = 10;
+// The most bytes a size, an offset or the whole installer may count: the table's fields and
+// the block's sizes are 32-bit signed.
+constexpr int32_t kLargestSize = 0x7FFFFFFF;
 
 // The block starts with these 16 bytes so that a builder finds it in the stub's file.
 constexpr uint8_t kReleaseBlockSignature[16] = {'S', 'F', 'X', '-', 'R', 'E', 'L', 'E',

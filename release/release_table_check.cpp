@@ -71,7 +71,6 @@ TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t
   if (stream ? shape.packedBytes <= 0 || shape.streamBytes < 0
              : shape.packedBytes != 0 || shape.streamBytes != 0)
     return {TableFault::kPackageForm, 0, 0};
-  constexpr int32_t kLargest = 0x7FFFFFFF;
   int32_t stored = 0;   // the stored entries' sizes so far
   int32_t decoded = 0;  // the stream entries' sizes so far
   for (int32_t i = 0; i < entryCount; ++i) {
@@ -96,7 +95,8 @@ TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t
     if (entry.size < 0) return at(TableFault::kNegativeSize);
     if (IsWordEncoded(entry.name) && entry.size % 2 != 0) return at(TableFault::kOddWordSize);
     // The stream follows the stored entries, so they and it share the 2 GB.
-    const int32_t room = inStream ? kLargest - decoded : kLargest - shape.packedBytes - stored;
+    const int32_t room =
+        inStream ? kLargestSize - decoded : kLargestSize - shape.packedBytes - stored;
     if (entry.size > room) return at(TableFault::kPackageTooLarge);
     offset += entry.size;
   }

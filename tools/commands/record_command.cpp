@@ -11,6 +11,7 @@
 #include "tools/common/input_file.h"
 #include "tools/common/output_file.h"
 #include "tools/installers/installer_file.h"
+#include "tools/installers/releaser_text.h"
 #include "tools/manifests/dos_name.h"
 #include "tools/pictures/psf_font.h"
 #include "tools/record/gif_animation.h"
@@ -24,11 +25,11 @@ namespace {
 // Far above any script of keys a recording could use: a larger file is refused unread.
 constexpr uint64_t kLargestKeyScriptBytes = 1u << 20;
 
-// C:\ and the releaser's name where that is a directory name the installer can make.
+// C:\ and the releaser's name where that is a directory name the installer can make; the
+// spaces that pad a name within its ten characters belong to no directory name.
 std::string DefaultDestination(const BlockContents& block) {
-  std::string name;
-  for (uint8_t code : block.releaserField) name += static_cast<char>(code - 1);
-  while (!name.empty() && (name.back() == 0 || name.back() == ' ')) name.pop_back();
+  std::string name = ReleaserOf(block);
+  while (!name.empty() && (name.back() == ' ' || name.back() == 0)) name.pop_back();
   auto dosName = DosName(name.substr(0, 8));
   return "C:\\" + (dosName.ok() ? dosName.value() : std::string("RELEASE"));
 }

@@ -21,6 +21,7 @@
 #include "package/unpack.h"
 #include "platform/charset/host_text.h"
 #include "platform/console.h"
+#include "platform/io_check.h"
 #include "platform/system/system_calls.h"
 #include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
@@ -158,23 +159,23 @@ Status RefuseLinks(const fs::path& root, const std::map<std::string, std::set<st
 
 std::string ErrorMeaning(int code) {
   switch (code) {
-    case 2:
+    case kFileNotFound:
       return "file not found";
-    case 3:
+    case kPathNotFound:
       return "path not found";
-    case 4:
+    case kTooManyOpenFiles:
       return "too many open files";
-    case 5:
+    case kAccessDenied:
       return "access denied";
-    case 100:
+    case kShortRead:
       return "a read came short: the package is shorter than its table says";
-    case 101:
+    case kShortWrite:
       return "a write came short: the disk is full";
-    case 150:
+    case kWriteProtected:
       return "write-protected";
-    case 152:
+    case kDriveNotReady:
       return "drive not ready";
-    case 162:
+    case kGeneralFailure:
       return "general failure";
     default:
       return "";

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <memory>
 
 #include "package/package_crc.h"
@@ -40,8 +39,6 @@
 #include "tools/pictures/picture_file.h"
 
 namespace {
-
-constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
 
 // One piece of the package: a source file, stored plain or word-encoded, as it is or in the
 // stream.

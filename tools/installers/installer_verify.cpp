@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "package/package_crc.h"
 #include "platform/charset/host_text.h"
@@ -24,8 +23,6 @@
 #include "tools/pictures/picture_check.h"
 
 namespace {
-
-constexpr long long kLargestSize = std::numeric_limits<int32_t>::max();
 
 // The table check the stub itself runs before it writes anything, its fault explained. A
 // name it refuses is left to CheckNames when namesApart says that one runs too.
