@@ -15,6 +15,7 @@
 #include "platform/testing/test_machine.h"
 #include "release/release_block.h"
 #include "tests/support/private_mounts.h"
+#include "tests/support/release_fixture.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -161,19 +162,18 @@ TEST_F(UnpackTest, ReturnsAfterFinishedWithoutReadingAKey) {
 }
 
 TEST_F(UnpackTest, ThisBuildsTableLandsByteIdenticalWithPlainNames) {
-  const std::vector<std::pair<std::string, size_t>> table = {
-      {"-TORVEN-.---", 15}, {"FILE_ID.DIZ", 559},   {"FILE_ID.PCB", 718},
-      {"FILE_ID.ANS", 647}, {"TRV-APP.EXE", 25099}, {"TRV-INFO.EXE", 18245}};
+  const std::vector<TestEntry> table = ThisBuildsTable();
   uint32_t seed = 1;
-  for (const auto& [name, size] : table) release.File(name, Bytes(size, seed++));
+  for (const TestEntry& entry : table) release.File(entry.name, Bytes(entry.size, seed++));
   ASSERT_EQ(release.Package().size(), 45283u);
   UnpackHere();
 
   seed = 1;
   for (size_t i = 0; i < table.size(); ++i) {
-    const auto& [name, size] = table[i];
-    EXPECT_EQ(drive.ReadFile("DEST/" + name), Bytes(size, seed++)) << name;
-    EXPECT_EQ(observer.events[1 + 2 * i], "EntryStarting " + std::to_string(i + 1) + " " + name);
+    const TestEntry& entry = table[i];
+    EXPECT_EQ(drive.ReadFile("DEST/" + entry.name), Bytes(entry.size, seed++)) << entry.name;
+    EXPECT_EQ(observer.events[1 + 2 * i],
+              "EntryStarting " + std::to_string(i + 1) + " " + entry.name);
   }
   EXPECT_FALSE(drive.Exists("START/TEMPINST.TRV"));
 }

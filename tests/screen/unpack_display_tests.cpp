@@ -16,6 +16,7 @@
 #include "screen/screen_layout.h"
 #include "screen/status_marker.h"
 #include "tests/screen/screen_probe.h"
+#include "tests/support/release_fixture.h"
 #include "tests/support/temp_drive.h"
 
 namespace {
@@ -89,17 +90,15 @@ class UnpackDisplayTest : public ::testing::Test {
     std::memset(&scenarioBlock, 0, sizeof scenarioBlock);
     scenarioBlock.tableCapacity = kTableCapacity;
     scenarioBlock.barStep = 4.0;
-    const std::pair<const char*, int32_t> table[] = {
-        {"-TORVEN-.---", 15}, {"FILE_ID.DIZ", 559},   {"FILE_ID.PCB", 718},
-        {"FILE_ID.ANS", 647}, {"TRV-APP.EXE", 25099}, {"TRV-INFO.EXE", 18245}};
     std::string package;
-    for (const auto& [name, size] : table) {
+    for (const TestEntry& entry : ThisBuildsTable()) {
       FileEntry& e = scenarioBlock.table[scenarioBlock.entryCount++];
-      Assign(e.name, Lit(name));
+      Assign(e.name, Lit(entry.name.c_str()));
       e.packageOffset = static_cast<int32_t>(package.size());
-      e.size = size;
-      e.kind = kFileEntry;
-      package += std::string(size, static_cast<char>('a' + scenarioBlock.entryCount));
+      e.size = entry.size;
+      e.kind = entry.kind;
+      package += std::string(static_cast<size_t>(entry.size),
+                             static_cast<char>('a' + scenarioBlock.entryCount));
     }
     drive.WriteFile("START/TEMPINST.TRV", package);
 

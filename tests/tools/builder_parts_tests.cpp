@@ -8,6 +8,7 @@
 #include <string>
 
 #include "release/bar_step.h"
+#include "tests/support/release_fixture.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
@@ -133,17 +134,15 @@ TEST_F(StubFileTest, TheSealedStubCarriesThisBuildsValues) {
   EXPECT_EQ(block.viewerName, "\\TRV-INFO.EXE");
   EXPECT_EQ(block.timeText, "00:58");
   EXPECT_EQ(block.dateText, "11-10-97");
-  const std::pair<const char*, int32_t> table[] = {{"-TORVEN-.---", 15},   {"FILE_ID.DIZ", 559},
-                                                   {"FILE_ID.PCB", 718},   {"FILE_ID.ANS", 647},
-                                                   {"TRV-APP.EXE", 25099}, {"TRV-INFO.EXE", 18245}};
+  const std::vector<TestEntry> table = ThisBuildsTable();
   ASSERT_EQ(block.entries.size(), 6u);
   int32_t offset = 0;
   for (size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(block.entries[i].name, table[i].first);
-    EXPECT_EQ(block.entries[i].size, table[i].second);
+    EXPECT_EQ(block.entries[i].name, table[i].name);
+    EXPECT_EQ(block.entries[i].size, table[i].size);
     EXPECT_EQ(block.entries[i].packageOffset, offset);
     EXPECT_EQ(block.entries[i].kind, kFileEntry);
-    offset += table[i].second;
+    offset += table[i].size;
   }
   EXPECT_EQ(offset, 45283);
   std::string picture = TempFolder::ReadFileBytes(DEFAULT_PICTURE);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/release_fixture.h"
 #include "tests/tools/tool_runner.h"
 
 namespace {
@@ -47,22 +48,19 @@ std::string ShownUntil(const std::string& received, const std::string& until = "
 class InstallerRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const size_t sizes[] = {15, 559, 718, 647, 25099, 18245};
-    const char* names[] = {"-TORVEN-.---", "FILE_ID.DIZ", "FILE_ID.PCB",
-                           "FILE_ID.ANS",  "TRV-APP.EXE", "TRV-INFO.EXE"};
+    const std::vector<TestEntry> table = ThisBuildsTable();
     std::string manifest =
         "releaser = \"TESTER\"\ndate = \"11-10-97\"\ntime = \"00:58\"\n"
         "viewer = '\\TRV-INFO.EXE'\n";
     for (int i = 0; i < 6; ++i) {
-      std::string bytes(sizes[i], '\0');
+      std::string bytes(static_cast<size_t>(table[i].size), '\0');
       for (size_t k = 0; k < bytes.size(); ++k)
         bytes[k] = static_cast<char>((k * 7 + i * 31) % 251);
       if (i == 5) bytes.replace(0, 2, "#!");  // the viewer: a script, as a host installer needs
       std::string source = "files/" + std::to_string(i) + ".bin";
       release_.Write(source, bytes);
       package_ += bytes;
-      manifest +=
-          "\n[[entry]]\nname = \"" + std::string(names[i]) + "\"\nsource = \"" + source + "\"\n";
+      manifest += "\n[[entry]]\nname = \"" + table[i].name + "\"\nsource = \"" + source + "\"\n";
     }
     release_.Write("release.toml", manifest);
     // Stored, so that the separated package is the files' bytes.
