@@ -197,6 +197,44 @@ case $name in
     done
     ;;
 
+  damaged_stream)
+    # A byte of the stream changed and the block's CRC recorded anew, so that only the
+    # decoder can tell: the run stops with a short read in unpacking, in the entry where the
+    # stream went wrong. The entries written are a prefix of the table, none larger than its
+    # source, and the window's memory goes back with the run.
+    build_installer
+    size=$(stat -c %s "$drive/INSTALL.EXE")
+    json=$("$mksfx" list --json "$drive/INSTALL.EXE")
+    stub=$(sed -n 's/.*"stub_size": \([0-9]*\).*/\1/p' <<<"$json")
+    packed=$(sed -n 's/.*"packed_bytes": \([0-9]*\).*/\1/p' <<<"$json")
+    [[ -n $packed ]] || fail "the installer has no stream"
+    perl -MCompress::Zlib -0777 -e '
+      my ($stub, $at) = @ARGV[0, 1]; my $b = <STDIN>;
+      substr($b, $at, 1) ^= chr(0x55);
+      my $block = index($b, "SFX-RELEASE-BLK\x1a");
+      substr($b, $block + 140, 4) = pack("V", crc32(substr($b, $stub)));
+      print $b;' "$stub" $((size - packed / 2)) <"$drive/INSTALL.EXE" >"$drive/BAD.EXE"
+    mv "$drive/BAD.EXE" "$drive/INSTALL.EXE"
+    run_from_start_folder 'C:\DEST{Enter}  '
+    expect_exit_code 100
+    grep -qE '^Runtime error 100 at package/unpack\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
+      fail "report: $(cat "$drive/OUT.TXT")"
+    release="$work/$name.release"
+    missing=""
+    for pair in README.TXT:readme.txt DATA.BIN:data.bin WORDS.DOC:words.doc PROBE.EXE:probe.exe \
+      SUB/NOTES.TXT:notes.txt; do
+      file=$drive/DEST/${pair%%:*}
+      if [[ ! -e $file ]]; then
+        missing=1
+        continue
+      fi
+      [[ -z $missing ]] || fail "${pair%%:*} was written after an entry that was not"
+      (($(stat -c %s "$file") <= $(stat -c %s "$release/${pair#*:}"))) ||
+        fail "${pair%%:*} is larger than its source"
+    done
+    [[ ! -e $drive/START/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
+    ;;
+
   damaged_table)
     # A table changed after the build so that its first entry leaves the destination: the
     # index check stops with a short read before the prompt, and nothing is written.
