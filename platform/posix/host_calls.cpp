@@ -200,10 +200,29 @@ int HostCreateFile(const char* path, mode_t mode) {
   return -1;
 }
 
+namespace {
+
+// A folder that only this program's owner, or the owner of the folder it stands in, can
+// change: in another user's, or one anyone may write without the sticky bit, that user could
+// swap whatever is installed there.
+bool OnlyOwnersChange(int folder) {
+  struct stat info, above;
+  if (fstat(folder, &info) != 0 || fstatat(folder, "..", &above, 0) != 0) return false;
+  const bool ownersOnly = (info.st_mode & S_IWOTH) == 0 || (info.st_mode & S_ISVTX) != 0;
+  return ownersOnly && (info.st_uid == geteuid() || info.st_uid == above.st_uid);
+}
+
+}  // namespace
+
 int HostEnterSubdirectory(const char* path) {
   if (confinedFd >= 0) return HostChangeDirectory(path);
   for (int attempt = 0; attempt < 4; ++attempt) {
     int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0 && !OnlyOwnersChange(folder)) {
+      close(folder);
+      errno = EACCES;
+      return -1;
+    }
     if (folder >= 0) return ClosedAfter(folder, fchdir(folder));
     const int error = errno;
     struct stat info;

@@ -308,6 +308,47 @@ TEST(LongPaths, TheViewersPathIsWholeOrTheDestinationIsRefused) {
   }
 }
 
+// Installing into a shared folder where a directory entry's folder stands already, one that
+// another user could change: the other user's own, or one anyone may write. The installer
+// never fills it (the other user could swap whatever lands there before the viewer reads
+// it): the run ends with the report of access denied, and nothing is written into it.
+TEST(SharedFolder, AFolderAnotherUserCanChangeIsNeverFilled) {
+  SKIP_UNLESS_ROOT();
+  struct Case {
+    const char* what;
+    bool othersOwn;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{"the other user's, open to all", true, 0777},
+                        Case{"the other user's, theirs alone", true, 0755},
+                        Case{"ours, open to all", false, 0777}}) {
+    SCOPED_TRACE(c.what);
+    SharedFolderRun run;
+    const std::string start = SharedFolder(run.release, "shared", true);
+    SKIP_UNLESS_OTHER_USER_REACHES(start);
+    const std::string folder = start + "/DATA";
+    auto make = [&] {
+      return mkdir(folder.c_str(), c.mode) == 0 && chmod(folder.c_str(), c.mode) == 0;
+    };
+    ASSERT_TRUE(c.othersOwn ? AsOtherUser(make) : make());
+
+    PtyOptions options;
+    options.captureOutput = true;
+    options.workingDirectory = start;
+    ASSERT_TRUE(run.term.Start({run.release.Installer()}, options));
+    ASSERT_TRUE(run.WaitForPrompt());
+    run.term.Press(TerminalKey::kEnter);
+    ASSERT_TRUE(run.WaitForText(kHitAKey));
+    run.term.Type("y");
+    const ExitStatus status = run.term.WaitForExit(kStepWait);
+    ASSERT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 5);
+    EXPECT_EQ(run.term.StandardOutput().rfind("Runtime error 005 at ", 0), 0u)
+        << run.term.StandardOutput();
+    EXPECT_TRUE(fs::is_empty(folder));
+  }
+}
+
 // A start folder that cannot be named exactly ends the run before anything is written, with
 // the report of a path that is not there: one deleted before the start, and one whose path
 // is longer than 255 characters (which would be cut, naming another folder).
