@@ -3,7 +3,6 @@
 #include "tools/installers/installer_build.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +22,7 @@
 #include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
-#include "tools/common/signal_cleanup.h"
+#include "tools/common/temporary_file.h"
 #include "tools/common/write_all.h"
 #include "tools/installers/installer_digests.h"
 #include "tools/installers/installer_file.h"
@@ -320,23 +319,11 @@ Status PlanStream(Compression compression, const DecoderCapacity& decoder,
 
 Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const BlockPlace& place,
                    Plan& plan, const CommandInputs& inputs) {
-  std::filesystem::path folder = request.output.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temporary =
-      (folder / ("." + request.output.filename().string() + ".XXXXXX")).string();
-  int fd = MakeTemporaryFile(temporary);
-  if (fd < 0)
-    return Fail("cannot create a file in " + folder.string() + ": " + std::strerror(errno));
   // Renamed into place or removed by the end, whichever way this returns.
-  struct Forget {
-    const std::string& path;
-    ~Forget() { ForgetMade(path); }
-  } forget{temporary};
-  auto abandon = [&](Failure failure) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return failure;
-  };
+  auto made = TemporaryFile::Beside(request.output.string());
+  if (!made.ok()) return made.failure();
+  TemporaryFile& output = *made.value();
+  const int fd = output.Descriptor();
 
   // The package's digest and CRC, and the stream's length, follow once it is written.
   WriteBlock(stub, place, plan.block);
@@ -347,7 +334,7 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   if (request.progress != nullptr) request.progress->SetTotal(total);
   PackageWriter writer(fd, hash);
   if (auto status = writer.WriteAll(stub.data(), stub.size()); !status.ok())
-    return abandon(status.failure());
+    return status.failure();
   // The stored entries first, then the stream of the others.
   const auto packed = [&](const uint8_t* bytes, size_t count) -> Result<bool> {
     if (request.progress != nullptr) request.progress->Advance(count);
@@ -357,7 +344,7 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   for (const PackagePiece& piece : plan.pieces)
     if (!piece.inStream)
       if (auto status = ReadPiece(piece, request.linkFreeFolder, packed); !status.ok())
-        return abandon(status.failure());
+        return status.failure();
   BlockPackage& package = plan.block.package;
   if (package.form == kLzmaPackage) {
     const StreamSettings settings{package.literalContextBits, package.literalPositionBits,
@@ -375,27 +362,27 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
                                       return true;
                                     });
             !status.ok())
-          return abandon(status.failure());
-    if (auto status = encoder->Finish(); !status.ok()) return abandon(status.failure());
+          return status.failure();
+    if (auto status = encoder->Finish(); !status.ok()) return status.failure();
     if (encoder->PackedBytes() > static_cast<uint64_t>(kLargestSize))
-      return abandon(Fail("the stream passes " + std::to_string(kLargestSize) + " bytes"));
+      return Fail("the stream passes " + std::to_string(kLargestSize) + " bytes");
     package.packedBytes = static_cast<int32_t>(encoder->PackedBytes());
   }
   const uint64_t packageBytes = writer.Bytes();
   if (stub.size() + packageBytes > static_cast<uint64_t>(kLargestSize))
-    return abandon(Fail("the installer would pass " + std::to_string(kLargestSize) +
-                        " bytes, the largest signed 32-bit size"));
+    return Fail("the installer would pass " + std::to_string(kLargestSize) +
+                " bytes, the largest signed 32-bit size");
   if (auto check =
           CheckPlannedTable(plan.block, place.tableCapacity, static_cast<int32_t>(packageBytes));
       !check.ok())
-    return abandon(check.failure());
+    return check.failure();
   // The block again, with them: the header's digest covers them.
   plan.block.packageDigest = hash.Finish();
   package.crc = writer.Crc();
   WriteBlock(stub, place, plan.block);
   StoreStubImageDigests(stub, place);
   if (::pwrite(fd, stub.data(), stub.size(), 0) != static_cast<ssize_t>(stub.size()))
-    return abandon(Fail(std::string("cannot write the output: ") + std::strerror(errno)));
+    return Fail(std::string("cannot write the output: ") + std::strerror(errno));
   if (request.summary != nullptr) {
     request.summary->entries = plan.block.entries.size();
     request.summary->installedBytes = 0;
@@ -405,23 +392,11 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
     request.summary->streamEntries = static_cast<size_t>(std::count_if(
         plan.pieces.begin(), plan.pieces.end(), [](const PackagePiece& p) { return p.inStream; }));
   }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0777 & ~mask) != 0 || ::close(fd) != 0) {
-    ::unlink(temporary.c_str());
-    return Fail(std::string("cannot finish the output: ") + std::strerror(errno));
-  }
+  if (auto finished = output.Finish(0777); !finished.ok()) return finished;
   // The output's name may lead to an input by now.
-  if (auto distinct = inputs.RefuseOutput("-o", request.output.string()); !distinct.ok()) {
-    ::unlink(temporary.c_str());
+  if (auto distinct = inputs.RefuseOutput("-o", request.output.string()); !distinct.ok())
     return distinct;
-  }
-  if (std::rename(temporary.c_str(), request.output.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return Fail("cannot write " + request.output.string() + ": " + std::strerror(error));
-  }
-  return Ok();
+  return output.Rename();
 }
 
 // The files the build reads: the output must be none of them, or the rename at the end would
