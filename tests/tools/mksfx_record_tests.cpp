@@ -465,6 +465,10 @@ TEST(MksfxRecordTest, RefusesWithAClearMessageAndLeavesNoFile) {
       {{DEMO_INSTALLER, "-o", folder.Path("NO/OUT.GIF").string()}, "NO does not exist"},
       {{DEMO_INSTALLER, "-o", out, "--cast", folder.Path("NO/OUT.CAST").string()},
        "--cast " + folder.Path("NO/OUT.CAST").string() + ": the folder"},
+      {{DEMO_INSTALLER, "-o", out, "--cast", out}, "--cast " + out + " is the file -o names"},
+      {{DEMO_INSTALLER, "-o", out, "--cast", folder.Path("OUT.CAST").string(), "--html",
+        (folder.Path(".") / "OUT.GIF").string()},
+       "is the file -o names"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {MKSFX, "record"};

@@ -1,4 +1,6 @@
 // `mksfx record INSTALLER -o FILE.gif [--keys SCRIPT] [--dest TEXT] [--cast FILE.cast]`.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,6 +44,20 @@ Result<std::string> ScriptText(const std::string& keys) {
       InputRules().Accepting(EmptyFile::kAccepted).AtMost(kLargestKeyScriptBytes, "a key script"));
   if (!text.ok()) return Fail("the key script " + text.error());
   return std::string(text.value().begin(), text.value().end());
+}
+
+// Two outputs under one name in one folder (through links to the folder too): the later
+// rename would put its file where the earlier one was asked for.
+bool SameOutputName(const std::string& a, const std::string& b) {
+  const std::filesystem::path first(a), second(b);
+  if (first.filename() != second.filename()) return false;
+  auto folderOf = [](const std::filesystem::path& path) {
+    return path.parent_path().empty() ? std::string(".") : path.parent_path().string();
+  };
+  struct stat one, other;
+  return ::stat(folderOf(first).c_str(), &one) == 0 &&
+         ::stat(folderOf(second).c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
 }
 
 }  // namespace
@@ -106,6 +122,12 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
         return fail(writable.error());
       if (auto distinct = inputs.RefuseOutput(option, *path); !distinct.ok())
         return fail(distinct.error());
+      for (const auto& [earlierOption, earlier] : outputs) {
+        if (earlier == path) break;
+        if (!earlier->empty() && SameOutputName(*earlier, *path))
+          return fail(std::string(option) + " " + *path + " is the file " + earlierOption +
+                      " names; each output needs its own, so nothing was written");
+      }
     }
     // Held open: the run reads the installer that was checked.
     auto file = OpenFileSource(options->installer);
