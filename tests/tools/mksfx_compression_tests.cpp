@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "package/package_crc.h"
+#include "tests/support/install_here.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
@@ -132,19 +133,7 @@ TEST_F(MksfxCompressionTest, WhatShrinksGoesInTheStreamAndTheRestIsStored) {
 // The real installer in a terminal and extract, each into a folder of its own.
 TEST_F(MksfxCompressionTest, TheInstallerAndExtractInstallTheSourcesByteForByte) {
   fs::create_directories(work_.Path("BY-INSTALLER"));
-  PtyTerminal terminal;
-  PtyOptions options;
-  options.workingDirectory = work_.Path("BY-INSTALLER").string();
-  ASSERT_TRUE(terminal.Start({Installer()}, options)) << terminal.Error();
-  ASSERT_TRUE(terminal.WaitForText("destination")) << terminal.ScreenText();
-  terminal.Press(TerminalKey::kEnter);
-  ASSERT_TRUE(terminal.WaitForText("hit a key to start unpacking...")) << terminal.ScreenText();
-  terminal.Press(TerminalKey::kEnter);
-  ASSERT_TRUE(terminal.WaitForText("press any key to exit!")) << terminal.ScreenText();
-  terminal.Press(TerminalKey::kEnter);
-  ExitStatus status = terminal.WaitForExit();
-  ASSERT_TRUE(status.ended);
-  ASSERT_EQ(status.code, 0);
+  ASSERT_EQ(InstallHere(Installer(), work_.Path("BY-INSTALLER").string()), "");
 
   ToolRun extract = RunTool({MKSFX, "extract", Installer(), "-C", work_.Path("BY-MKSFX").string()});
   ASSERT_EQ(extract.exitCode, 0) << extract.standardError;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/install_here.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/tools/release_folder.h"
@@ -42,19 +43,7 @@ class MksfxExtractTest : public MixedReleaseTest {
 TEST_F(MksfxExtractTest, InstallsTheSameTreeAsTheInstaller) {
   // The installer, run in a terminal in its destination: Enter takes the current folder.
   fs::create_directories(work_.Path("BY-INSTALLER"));
-  PtyTerminal terminal;
-  PtyOptions options;
-  options.workingDirectory = work_.Path("BY-INSTALLER").string();
-  ASSERT_TRUE(terminal.Start({Installer()}, options)) << terminal.Error();
-  ASSERT_TRUE(terminal.WaitForText("destination")) << terminal.ScreenText();
-  terminal.Press(TerminalKey::kEnter);
-  ASSERT_TRUE(terminal.WaitForText("hit a key to start unpacking...")) << terminal.ScreenText();
-  terminal.Press(TerminalKey::kEnter);
-  ASSERT_TRUE(terminal.WaitForText("press any key to exit!")) << terminal.ScreenText();
-  terminal.Press(TerminalKey::kEnter);
-  ExitStatus status = terminal.WaitForExit();
-  ASSERT_TRUE(status.ended);
-  ASSERT_EQ(status.code, 0);
+  ASSERT_EQ(InstallHere(Installer(), work_.Path("BY-INSTALLER").string()), "");
 
   ToolRun extract = RunTool({MKSFX, "extract", Installer(), "-C", work_.Path("BY-MKSFX").string()});
   ASSERT_EQ(extract.exitCode, 0) << extract.standardError;
