@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/posix/open_beneath.h"
 #include "platform/system/system_calls.h"
 
 namespace {
@@ -34,43 +35,19 @@ bool BelowFolder(const char* path, std::string& below) {
   return true;
 }
 
-// A handle on the folder that holds the path's last component, reached from the confining
-// folder by one no-follow open per component; leaf gets that last component. -1 with errno.
-int OpenParentBeneath(const char* path, std::string& leaf) {
+// A handle on the folder that holds the path's last component beneath the confining
+// folder; leaf gets that last component. -1 with errno.
+int OpenConfinedParent(const char* path, std::string& leaf) {
   std::string below;
   if (!BelowFolder(path, below)) return -1;
-  int at = confinedFd;
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = below.find('/', start);
-    const std::string part =
-        below.substr(start, slash == std::string::npos ? slash : slash - start);
-    if (part.empty() || part == "..") {
-      if (at != confinedFd) close(at);
-      errno = EXDEV;
-      return -1;
-    }
-    if (slash == std::string::npos) {
-      leaf = part;
-      return at == confinedFd ? dup(confinedFd) : at;
-    }
-    int next = openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int error = errno;
-    if (at != confinedFd) close(at);
-    if (next < 0) {
-      errno = error;
-      return -1;
-    }
-    at = next;
-    start = slash + 1;
-  }
+  return OpenParentBeneath(confinedFd, below, leaf);
 }
 
 // Runs call(parent, leaf) beneath the confining folder.
 template <class Call>
 int AtParent(const char* path, Call call) {
   std::string leaf;
-  int parent = OpenParentBeneath(path, leaf);
+  int parent = OpenConfinedParent(path, leaf);
   if (parent < 0) return -1;
   return ClosedAfter(parent, call(parent, leaf.c_str()));
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/posix/open_beneath.h"
+
 namespace {
 
 const char* KindOf(mode_t mode) {
@@ -31,17 +33,21 @@ int OpenLinkFree(const std::filesystem::path& path, const std::filesystem::path&
     errno = EXDEV;
     return -1;
   }
-  int at = ::open(linkFree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  for (auto part = below.begin(); at >= 0 && part != below.end(); ++part) {
-    const bool last = std::next(part) == below.end();
-    const int flags = (last ? kReadFlags : O_PATH | O_DIRECTORY | O_CLOEXEC) | O_NOFOLLOW;
-    const int next = ::openat(at, part->c_str(), flags);
-    const int error = errno;
-    ::close(at);
+  const int root = ::open(linkFree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return -1;
+  std::string leaf;
+  const int parent = OpenParentBeneath(root, below.string(), leaf);
+  int error = errno;
+  ::close(root);
+  if (parent < 0) {
     errno = error;
-    at = next;
+    return -1;
   }
-  return at;
+  const int fd = ::openat(parent, leaf.c_str(), kReadFlags | O_NOFOLLOW);
+  error = errno;
+  ::close(parent);
+  errno = error;
+  return fd;
 }
 
 }  // namespace
