@@ -192,7 +192,17 @@ bool OnlyOwnersChange(int folder) {
 }  // namespace
 
 int HostEnterSubdirectory(const char* path) {
-  if (confinedFd >= 0) return HostChangeDirectory(path);
+  if (confinedFd >= 0)
+    return AtParent(path, [](int parent, const char* leaf) {
+      int folder = openat(parent, leaf, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (folder >= 0 && !OnlyOwnersChange(folder)) {
+        close(folder);
+        errno = EACCES;
+        return -1;
+      }
+      if (folder < 0) return -1;
+      return ClosedAfter(folder, fchdir(folder));
+    });
   for (int attempt = 0; attempt < 4; ++attempt) {
     int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder >= 0 && !OnlyOwnersChange(folder)) {

@@ -28,9 +28,9 @@ int HostMakeDirectory(const char* path, mode_t mode);
 // place, as archive extractors do. Confined, such an entry is refused (ELOOP).
 int HostCreateFile(const char* path, mode_t mode);
 // Changes into a directory below the current one without following a link there: a
-// symbolic link of that name is replaced by a new, empty directory. A folder that someone but
-// its owners could change (another user's, or one anyone may write) is refused (EACCES).
-// Confined, a link is refused.
+// symbolic link of that name is replaced by a new, empty directory (confined, it is refused).
+// A folder that someone but its owners could change (another user's, or one anyone may
+// write) is refused (EACCES).
 int HostEnterSubdirectory(const char* path);
 int HostChangeDirectory(const char* path);
 int HostErase(const char* path);

@@ -2,6 +2,8 @@
 // terminal, silence in a pipe, and the refusals and errors that keep files inside DIR.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -202,6 +204,32 @@ TEST_F(MksfxExtractTest, NothingLandsOutsideTheFolder) {
     EXPECT_THAT(run.standardError, HasSubstr(c.message));
     EXPECT_FALSE(work_.Exists("outside.txt"));
     EXPECT_FALSE(work_.Exists("OUTSIDE.TXT"));
+  }
+}
+
+// A folder the release's directory entry goes into stands already, and someone else could
+// change it: another user's (tried only as root, who can give it away), or one anyone may
+// write. The engine does not fill it; what it wrote so far stays.
+TEST_F(MksfxExtractTest, AFolderAnotherUserCanChangeIsNeverFilled) {
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{"another user's", 65534, 0755}, Case{"ours, open to all", 0, 0777}}) {
+    SCOPED_TRACE(c.what);
+    if (c.owner != 0 && geteuid() != 0) continue;  // only root can give a folder away
+    fs::remove_all(work_.Path("OUT"));
+    const fs::path docs = work_.Path("OUT/docs");
+    fs::create_directories(docs);
+    ASSERT_EQ(chown(docs.c_str(), c.owner == 0 ? geteuid() : c.owner, -1), 0);
+    ASSERT_EQ(chmod(docs.c_str(), c.mode), 0);
+
+    ToolRun run = RunTool({MKSFX, "extract", Installer(), "-C", work_.Path("OUT").string()});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr("(access denied)"));
+    EXPECT_TRUE(fs::is_empty(docs));
   }
 }
 
