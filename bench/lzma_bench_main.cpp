@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "package/lzma_decoder.h"
 #include "package/separation.h"
 #include "package/unpack.h"
@@ -204,17 +205,17 @@ void Time(double& best, Step step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  size_t mebibytes = 6;
+  BenchOptions bench{5, 6, "lzma-bench-work"};
   std::string kind = "mixed";
-  std::string directory = "lzma-bench-work";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--mib") == 0) mebibytes = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--data") == 0) kind = argv[i + 1];
-    if (std::strcmp(argv[i], "--dir") == 0) directory = argv[i + 1];
-  }
-  Bytes data = MixedData(mebibytes << 20, kind);
+  CLI::App app{"The LZMA decoder beside liblzma's raw decoder"};
+  AddBenchOptions(app, bench);
+  app.add_option("--data", kind, "what the stream holds")
+      ->check(CLI::IsMember({"mixed", "text", "code", "art"}))
+      ->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+  const int runs = bench.runs;
+  const std::string& directory = bench.directory;
+  Bytes data = MixedData(static_cast<size_t>(bench.mebibytes) << 20, kind);
   RawLzmaOptions options;
   options.windowBytes = std::min<uint32_t>(kLzmaWindowCapacity, 8u << 20);
   options.endMarker = false;

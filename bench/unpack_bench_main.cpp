@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "bench/unpack_bench_commands.h"
 #include "bench/unpack_bench_release.h"
 #include "package/separation.h"
@@ -32,35 +33,6 @@ namespace {
 ReleaseBlock benchBlock;  // 8192 rows: far too big for the stack
 
 constexpr char kBlockFile[] = "BENCH.BLK";  // the table, for the installer's steps
-
-struct Options {
-  int runs = 3;
-  int64_t mebibytes = 64;
-  std::string directory = "unpack-bench-work";
-  bool fewFiles = false;
-};
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    bool hasValue = i + 1 < argc;
-    if (arg == "--runs" && hasValue) {
-      options.runs = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--mib" && hasValue) {
-      options.mebibytes = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--dir" && hasValue) {
-      options.directory = argv[++i];
-    } else if (arg == "--files" && hasValue &&
-               (std::strcmp(argv[i + 1], "many") == 0 || std::strcmp(argv[i + 1], "few") == 0)) {
-      options.fewFiles = std::strcmp(argv[++i], "few") == 0;
-    } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--mib M] [--dir DIRECTORY] [--files many|few]\n",
-                   argv[0]);
-      return false;
-    }
-  }
-  return true;
-}
 
 // The installer's own steps, in a process of their own: `--engine separate|unpack|install
 // WORK`, install being both as the installer runs them, one straight after the other.
@@ -152,8 +124,15 @@ std::string SelfPath() {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--engine") == 0) return RunEngineStep(argv[2], argv[3]);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) return 2;
+  BenchOptions options{3, 64, "unpack-bench-work"};
+  std::string files = "many";
+  CLI::App app{"Unpacking beside cp -r and the usual self-extractors"};
+  AddBenchOptions(app, options);
+  app.add_option("--files", files, "many small entries, or few large ones")
+      ->check(CLI::IsMember({"many", "few"}))
+      ->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+  const bool fewFiles = files == "few";
   std::error_code error;
   fs::create_directories(options.directory, error);
   const fs::path work = fs::canonical(options.directory, error);
@@ -165,7 +144,7 @@ int main(int argc, char** argv) {
   BenchRelease release;
   std::printf("generating %lld MiB in %s ...\n", static_cast<long long>(options.mebibytes),
               work.c_str());
-  const BenchShape& shape = options.fewFiles ? kFewFiles : kManyFiles;
+  const BenchShape& shape = fewFiles ? kFewFiles : kManyFiles;
   if (!MakeBenchRelease(work.string(), options.mebibytes << 20, shape, benchBlock, release))
     return 1;
   {
