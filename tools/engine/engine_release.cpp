@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "tools/common/table_row.h"
+
 Status CopyReleaseBlock(const InstallerFile& installer, ReleaseBlock& block) {
   const int32_t rows = static_cast<int32_t>(installer.block.entries.size());
   if (rows > kTableCapacity)
@@ -13,8 +15,11 @@ Status CopyReleaseBlock(const InstallerFile& installer, ReleaseBlock& block) {
   const uint8_t* from = installer.stubImage.data() + installer.place.offset;
   std::memset(&block, 0, sizeof block);
   std::memcpy(&block, from, offsetof(ReleaseBlock, table));
-  std::memcpy(block.table, from + offsetof(ReleaseBlock, table),
-              static_cast<size_t>(rows) * sizeof(FileEntry));
+  const std::vector<FileEntry> stored =
+      StoredRows(std::span<const uint8_t>(installer.stubImage)
+                     .subspan(installer.place.offset + offsetof(ReleaseBlock, table)),
+                 rows);
+  std::copy(stored.begin(), stored.end(), block.table);
   block.tableCapacity = kTableCapacity;
   return Ok();
 }

@@ -89,16 +89,7 @@ Status PlanTexts(const Manifest& manifest, Plan& plan) {
 
 // The installer's own table check on the planned block, over a package of that length.
 Status CheckPlannedTable(const BlockContents& block, int32_t capacity, int32_t packageLength) {
-  std::vector<FileEntry> table(block.entries.size());
-  for (size_t i = 0; i < table.size(); ++i) {
-    const BlockEntry& e = block.entries[i];
-    table[i].name.length = static_cast<uint8_t>(e.name.size());
-    std::memcpy(table[i].name.chars, e.name.data(), e.name.size());
-    table[i].packageOffset = e.packageOffset;
-    table[i].size = e.size;
-    table[i].kind = e.kind;
-    table[i].storage = e.storage;
-  }
+  const std::vector<FileEntry> table = RowsOf(block.entries);
   const BlockPackage& p = block.package;
   const TableCheck check =
       CheckReleaseTable(table.data(), static_cast<int32_t>(table.size()), capacity, packageLength,

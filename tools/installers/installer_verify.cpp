@@ -29,9 +29,9 @@ namespace {
 // True when the table passed.
 bool CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string>& problems) {
   const int32_t count = static_cast<int32_t>(f.block.entries.size());
-  std::vector<FileEntry> rows(static_cast<size_t>(count));
-  std::memcpy(rows.data(), f.stubImage.data() + f.place.offset + offsetof(ReleaseBlock, table),
-              rows.size() * sizeof(FileEntry));
+  const std::vector<FileEntry> rows = StoredRows(
+      std::span<const uint8_t>(f.stubImage).subspan(f.place.offset + offsetof(ReleaseBlock, table)),
+      count);
   const uint64_t have = PackageBytesInFile(f);
   const auto length = static_cast<int32_t>(std::min<uint64_t>(have, kLargestSize));
   const BlockPackage& package = f.block.package;

@@ -98,14 +98,7 @@ BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place) 
   b.dateText = LoadText(file, field(offsetof(ReleaseBlock, dateText)), 31);
   auto count = Load<int32_t>(file, field(offsetof(ReleaseBlock, entryCount)));
   for (int32_t i = 0; i < count; ++i) {
-    size_t row = field(RowOffset(i));
-    BlockEntry e;
-    e.name = LoadText(file, row + offsetof(FileEntry, name), 79);
-    e.packageOffset = Load<int32_t>(file, row + offsetof(FileEntry, packageOffset));
-    e.size = Load<int32_t>(file, row + offsetof(FileEntry, size));
-    e.kind = file[row + offsetof(FileEntry, kind)];
-    e.storage = file[row + offsetof(FileEntry, storage)];
-    b.entries.push_back(e);
+    b.entries.push_back(EntryOf(StoredRows(file.subspan(field(RowOffset(i))), 1).front()));
   }
   return b;
 }
@@ -138,12 +131,7 @@ void WriteBlock(std::span<uint8_t> file, const BlockPlace& place, const BlockCon
   StoreText(file, field(offsetof(ReleaseBlock, dateText)), 31, b.dateText);
   std::memset(file.data() + field(kTableOffset), 0, place.tableCapacity * kRowBytes);
   for (size_t i = 0; i < b.entries.size(); ++i) {
-    const BlockEntry& e = b.entries[i];
-    size_t row = field(RowOffset(static_cast<int32_t>(i)));
-    StoreText(file, row + offsetof(FileEntry, name), 79, e.name);
-    Store(file, row + offsetof(FileEntry, packageOffset), e.packageOffset);
-    Store(file, row + offsetof(FileEntry, size), e.size);
-    file[row + offsetof(FileEntry, kind)] = e.kind;
-    file[row + offsetof(FileEntry, storage)] = e.storage;
+    const FileEntry row = RowOf(b.entries[i]);
+    std::memcpy(file.data() + field(RowOffset(static_cast<int32_t>(i))), &row, kRowBytes);
   }
 }

@@ -10,15 +10,7 @@
 
 #include "release/release_block.h"
 #include "tools/common/result.h"
-
-// One file-table row as the builder handles it.
-struct BlockEntry {
-  std::string name;  // code page 437 bytes, at most 79
-  int32_t packageOffset;
-  int32_t size;
-  uint8_t kind;     // EntryKind
-  uint8_t storage;  // EntryStorage
-};
+#include "tools/common/table_row.h"
 
 // The package's form and the stream's settings, as the block records them.
 struct BlockPackage {

@@ -26,17 +26,6 @@ std::string Utf8Line(const ListingLine& line) {
   return Cp437ToUtf8(HostString(line)) + "\n";
 }
 
-// The row as the stub holds it; a name of the block's table fits its field.
-FileEntry RowOf(const BlockEntry& e) {
-  FileEntry row{};
-  Assign(row.name, TextOf(e.name));
-  row.packageOffset = e.packageOffset;
-  row.size = e.size;
-  row.kind = e.kind;
-  row.storage = e.storage;
-  return row;
-}
-
 // The bytes an entry installs: a word-encoded one's package bytes are two per byte.
 uint64_t InstalledBytes(const BlockEntry& e) {
   if (e.kind == kDirectoryEntry || e.size < 0) return 0;

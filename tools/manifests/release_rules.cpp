@@ -15,6 +15,7 @@
 #include "screen/screen_layout.h"
 #include "tools/common/cp437.h"
 #include "tools/common/shortest_decimal.h"
+#include "tools/common/table_row.h"
 
 namespace {
 
@@ -60,13 +61,8 @@ Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
 
 bool ViewerInDestination(const std::string& viewer, const std::vector<RuleEntry>& entries) {
   // The rows as the stub holds them, for the stub's own rule.
-  std::vector<FileEntry> rows(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string& name = entries[i].name;
-    rows[i].name.length = static_cast<uint8_t>(std::min<size_t>(name.size(), 79));
-    std::memcpy(rows[i].name.chars, name.data(), rows[i].name.length);
-    rows[i].kind = entries[i].kind;
-  }
+  std::vector<FileEntry> rows;
+  for (const RuleEntry& e : entries) rows.push_back(RowOf(BlockEntry{e.name, 0, 0, e.kind, 0}));
   FixedText<79> text{};
   text.length = static_cast<uint8_t>(std::min<size_t>(viewer.size(), 79));
   std::memcpy(text.chars, viewer.data(), text.length);
