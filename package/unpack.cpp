@@ -12,7 +12,7 @@
 namespace {
 
 // Every directory entry is made directly under the destination, then entered: the entries
-// after it land there.
+// after it land there (EntryPlaces states the same walk for the builder's checks).
 void EnterDirectoryEntry(const FileEntry& entry, TextView destination) {
   ChangeDirectory(destination);
   if (FindEntry(entry.name) != 0) MakeDirectory(entry.name);

@@ -114,3 +114,20 @@ FixedText<kReleaserFieldLength> EncodeReleaserField(TextView name);
 inline const FileEntry& EntryOf(const ReleaseBlock& block, int32_t i) {
   return block.table[i - 1];  // entries are numbered from 1
 }
+
+// Where the entries land as Unpack makes them: every directory entry is made directly under
+// the destination and entered, so the file entries after it land in its directory, and those
+// before the first directory entry in the destination itself. Pass the entries in order.
+class EntryPlaces {
+ public:
+  // The number of the directory entry whose directory the entry numbered number lands in;
+  // 0 for the destination, where every directory entry itself is made.
+  int32_t Pass(const FileEntry& entry, int32_t number) {
+    if (entry.kind != kDirectoryEntry) return entered_;
+    entered_ = number;
+    return 0;
+  }
+
+ private:
+  int32_t entered_ = 0;
+};

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "package/separation.h"
 #include "package/unpack.h"
@@ -28,6 +29,7 @@
 #include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/signal_cleanup.h"
+#include "tools/common/table_row.h"
 #include "tools/common/write_all.h"
 #include "tools/engine/child_process.h"
 #include "tools/engine/engine_release.h"
@@ -97,17 +99,20 @@ struct PipeObserver final : UnpackObserver {
 // folder directly below it; the names it writes there, by folder ("" for the destination).
 Result<std::map<std::string, std::set<std::string>>> NamesWritten(const BlockContents& block) {
   std::map<std::string, std::set<std::string>> names;
-  std::string current;
+  std::vector<std::string> dosNames;  // each entry's, in table order
+  EntryPlaces places;
   for (size_t i = 0; i < block.entries.size(); ++i) {
     const BlockEntry& e = block.entries[i];
     auto name = DosName(e.name);
     if (!name.ok())
       return Fail(EntryLabel(i + 1, Cp437ToUtf8(e.name)) + ": the name " + name.error() +
                   "; extract installs only 8.3 names");
+    dosNames.push_back(name.value());
+    const int32_t in = places.Pass(RowOf(e), static_cast<int32_t>(i + 1));
+    const std::string current = in == 0 ? "" : dosNames[static_cast<size_t>(in - 1)];
     if (e.kind == kDirectoryEntry) {
-      names[""].insert(name.value());
-      current = name.value();
-      names[current];
+      names[current].insert(name.value());
+      names[name.value()];
       continue;
     }
     names[current].insert(name.value());

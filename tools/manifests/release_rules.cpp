@@ -36,9 +36,12 @@ Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
   // Names present so far in the destination ("") and in each directory entered.
   std::map<std::string, std::set<std::string>> files;
   std::set<std::string> directories;
-  std::string current;
+  EntryPlaces places;
   for (size_t i = 0; i < entries.size(); ++i) {
     const RuleEntry& e = entries[i];
+    const int32_t in =
+        places.Pass(RowOf(BlockEntry{e.name, 0, 0, e.kind, 0}), static_cast<int32_t>(i + 1));
+    const std::string current = in == 0 ? "" : entries[static_cast<size_t>(in - 1)].name;
     const std::string where = EntryLabel(i + 1, e.written);
     const std::string installed =
         e.kind == kDirectoryEntry ? e.name : HostString(InstalledName(TextOf(e.name)));
@@ -46,10 +49,9 @@ Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
       if (e.name == reserved || installed == reserved)
         return Fail(where + ": the installer uses the name " + std::string(reserved) + " itself");
     if (e.kind == kDirectoryEntry) {
-      if (files[""].count(e.name))
+      if (files[current].count(e.name))
         return Fail(where + ": a file of that name is already in the destination");
       directories.insert(e.name);
-      current = e.name;
     } else {
       if (files[current].count(installed) || (current.empty() && directories.count(installed)))
         return Fail(where + ": " + installed + " is already installed there");
