@@ -9,6 +9,7 @@
 
 #include "platform/charset/host_text.h"
 #include "release/release_block.h"
+#include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
 #include "tools/common/progress_source.h"
@@ -78,17 +79,54 @@ class TerminalReport final : public ExtractionReport {
   uint64_t doneBytes_ = 0;
 };
 
+struct ExtractOptions {
+  std::string installer;
+  std::string directory = ".";
+  bool verbose = false;
+  bool quiet = false;
+  bool noVerify = false;
+};
+
+Status RunExtract(const ExtractOptions& options) {
+  std::error_code error;
+  if (std::filesystem::exists(options.directory, error) &&
+      !std::filesystem::is_directory(options.directory, error))
+    return Fail("-C " + options.directory + " is no folder");
+  auto file = OpenFileSource(options.installer);
+  if (!file.ok()) return file.failure();
+  auto installer = ReadInstallerFile(*file.value());
+  if (!installer.ok()) return installer.failure();
+  if (!options.noVerify) {
+    ProgressLine progress("mksfx extract: verifying " + options.installer, file.value()->Size(),
+                          ProgressLine::Wanted(options.quiet));
+    const std::vector<std::string> problems =
+        DamageProblems(installer.value(), ProgressSource(*file.value(), progress));
+    if (!problems.empty()) {
+      std::string message = options.installer + " is damaged; nothing was written:";
+      for (const std::string& p : problems) message += "\n  " + p;
+      return Fail(message + "\n  (--no-verify extracts it all the same)");
+    }
+  }
+  const bool lines = !options.quiet && (options.verbose || isatty(STDOUT_FILENO));
+  const bool bar = !options.quiet && isatty(STDERR_FILENO);
+  TerminalReport report(installer.value().block, lines, bar);
+  auto result = ExtractInstaller(installer.value(), *file.value(), options.directory, report);
+  report.ClearBar();
+  if (!result.ok()) return result.failure();
+  if (result.value().packageEmpty)
+    ReportLine("extract", options.installer +
+                              " has an empty package: the installer ends before its prompt and "
+                              "installs nothing");
+  else if (lines)
+    std::printf("%zu entries installed in %s\n", installer.value().block.entries.size(),
+                ShownMessage(options.directory).c_str());
+  return Ok();
+}
+
 }  // namespace
 
 void AddExtractCommand(CLI::App& app, int& exitCode) {
-  struct Options {
-    std::string installer;
-    std::string directory = ".";
-    bool verbose = false;
-    bool quiet = false;
-    bool noVerify = false;
-  };
-  auto options = std::make_shared<Options>();
+  auto options = std::make_shared<ExtractOptions>();
   CLI::App* extract = app.add_subcommand("extract", "Install without the screen, into DIR");
   extract->footer(
       "Installs the same files and directories, word-encoded entries decoded, as running the "
@@ -112,60 +150,6 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
   extract->add_flag("--no-verify", options->noVerify,
                     "extract even when the table does not match the package or a region's "
                     "digest differs from the one the build recorded");
-  extract->callback([options, &exitCode] {
-    std::error_code error;
-    if (std::filesystem::exists(options->directory, error) &&
-        !std::filesystem::is_directory(options->directory, error)) {
-      std::fprintf(stderr, "mksfx extract: -C %s is no folder\n",
-                   ShownMessage(options->directory).c_str());
-      exitCode = 1;
-      return;
-    }
-    auto file = OpenFileSource(options->installer);
-    if (!file.ok()) {
-      std::fprintf(stderr, "mksfx extract: %s\n", ShownMessage(file.error()).c_str());
-      exitCode = 1;
-      return;
-    }
-    auto installer = ReadInstallerFile(*file.value());
-    if (!installer.ok()) {
-      std::fprintf(stderr, "mksfx extract: %s\n", ShownMessage(installer.error()).c_str());
-      exitCode = 1;
-      return;
-    }
-    if (!options->noVerify) {
-      ProgressLine progress("mksfx extract: verifying " + options->installer, file.value()->Size(),
-                            ProgressLine::Wanted(options->quiet));
-      const std::vector<std::string> problems =
-          DamageProblems(installer.value(), ProgressSource(*file.value(), progress));
-      if (!problems.empty()) {
-        std::fprintf(stderr, "mksfx extract: %s is damaged; nothing was written:\n",
-                     ShownMessage(options->installer).c_str());
-        for (const std::string& p : problems)
-          std::fprintf(stderr, "  %s\n", ShownMessage(p).c_str());
-        std::fprintf(stderr, "  (--no-verify extracts it all the same)\n");
-        exitCode = 1;
-        return;
-      }
-    }
-    const bool lines = !options->quiet && (options->verbose || isatty(STDOUT_FILENO));
-    const bool bar = !options->quiet && isatty(STDERR_FILENO);
-    TerminalReport report(installer.value().block, lines, bar);
-    auto result = ExtractInstaller(installer.value(), *file.value(), options->directory, report);
-    report.ClearBar();
-    if (!result.ok()) {
-      std::fprintf(stderr, "mksfx extract: %s\n", ShownMessage(result.error()).c_str());
-      exitCode = 1;
-      return;
-    }
-    if (result.value().packageEmpty)
-      std::fprintf(stderr,
-                   "mksfx extract: %s has an empty package: the installer ends before its "
-                   "prompt and installs nothing\n",
-                   ShownMessage(options->installer).c_str());
-    else if (lines)
-      std::printf("%zu entries installed in %s\n", installer.value().block.entries.size(),
-                  ShownMessage(options->directory).c_str());
-    exitCode = 0;
-  });
+  extract->callback(
+      [options, &exitCode] { exitCode = ExitCodeAfter("extract", RunExtract(*options)); });
 }

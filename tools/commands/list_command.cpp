@@ -3,18 +3,35 @@
 #include <memory>
 #include <string>
 
+#include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
 #include "tools/installers/installer_file.h"
 #include "tools/installers/release_listing.h"
 #include "tools/installers/shipped_stubs.h"
 
+namespace {
+
+struct ListOptions {
+  std::string installer;
+  bool json = false;
+};
+
+Status RunList(const ListOptions& options) {
+  auto installer = ReadInstallerFile(options.installer);
+  if (!installer.ok()) return installer.failure();
+  const bool shipped = ShippedStubOf(installer.value()).has_value();
+  // JSON escapes what the text listing shows as glyphs.
+  std::string text = options.json ? ListingJson(installer.value(), shipped)
+                                  : ShownMessage(ListingText(installer.value(), shipped));
+  std::fputs(text.c_str(), stdout);
+  return Ok();
+}
+
+}  // namespace
+
 void AddListCommand(CLI::App& app, int& exitCode) {
-  struct Options {
-    std::string installer;
-    bool json = false;
-  };
-  auto options = std::make_shared<Options>();
+  auto options = std::make_shared<ListOptions>();
   CLI::App* list =
       app.add_subcommand("list", "Show the release as the installer's stub will see it");
   list->footer(
@@ -25,18 +42,5 @@ void AddListCommand(CLI::App& app, int& exitCode) {
       "stub reads it; only the stub image is read, whatever the package's size.");
   list->add_option("INSTALLER", options->installer, "the installer file")->required();
   list->add_flag("--json", options->json, "write the same as one JSON object");
-  list->callback([options, &exitCode] {
-    auto installer = ReadInstallerFile(options->installer);
-    if (!installer.ok()) {
-      std::fprintf(stderr, "mksfx list: %s\n", ShownMessage(installer.error()).c_str());
-      exitCode = 1;
-      return;
-    }
-    const bool shipped = ShippedStubOf(installer.value()).has_value();
-    // JSON escapes what the text listing shows as glyphs.
-    std::string text = options->json ? ListingJson(installer.value(), shipped)
-                                     : ShownMessage(ListingText(installer.value(), shipped));
-    std::fputs(text.c_str(), stdout);
-    exitCode = 0;
-  });
+  list->callback([options, &exitCode] { exitCode = ExitCodeAfter("list", RunList(*options)); });
 }

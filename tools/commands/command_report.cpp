@@ -1,0 +1,17 @@
+// One line (or a message of several) per report, headed by the command's name.
+#include "tools/commands/command_report.h"
+
+#include <cstdio>
+
+#include "tools/commands/command_line.h"
+#include "tools/common/cp437.h"
+
+void ReportLine(const std::string& command, const std::string& message) {
+  std::fprintf(stderr, "mksfx %s: %s\n", command.c_str(), ShownMessage(message).c_str());
+}
+
+int ExitCodeAfter(const std::string& command, const Status& status) {
+  if (status.ok()) return 0;
+  ReportLine(command, status.error());
+  return kExitFailure;
+}

@@ -1,0 +1,12 @@
+// The one printer of what the commands report on the standard error: each failure and
+// warning as "mksfx COMMAND: message", shown safely, whatever the command.
+#pragma once
+
+#include <string>
+
+#include "tools/common/result.h"
+
+// command as the user typed it after "mksfx" ("picture convert").
+void ReportLine(const std::string& command, const std::string& message);
+// 0 for a command that succeeded; otherwise its failure reported and kExitFailure.
+int ExitCodeAfter(const std::string& command, const Status& status);
