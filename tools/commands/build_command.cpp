@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
@@ -85,6 +86,23 @@ Status Build(BuildOptions& o) {
   // The folder was read without following links; so are the files when they are packed.
   if (!o.folder.dereference) o.request.linkFreeFolder = o.folder.folder;
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);
+}
+
+// The build with its notes reported and, on a terminal, one line on what it wrote.
+Status RunBuild(BuildOptions& o) {
+  std::vector<std::string> notes;
+  o.request.notes = &notes;
+  BuildSummary summary;
+  o.request.summary = &summary;
+  ProgressLine progress("mksfx build: writing " + o.request.output.string(), 0,
+                        ProgressLine::Wanted(o.quiet));
+  o.request.progress = &progress;
+  Status status = Build(o);
+  progress.Clear();
+  for (const std::string& note : notes) ReportLine("build", note);
+  if (status.ok() && !o.quiet && isatty(STDOUT_FILENO) == 1)
+    std::printf("%s\n", ShownMessage(SummaryLine(o.request.output.string(), summary)).c_str());
+  return status;
 }
 
 }  // namespace
@@ -168,22 +186,5 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
                  "refused otherwise)")
       ->needs(o->from);
   build->footer(kManifestHelp);
-  build->callback([o, &exitCode] {
-    std::vector<std::string> notes;
-    o->request.notes = &notes;
-    BuildSummary summary;
-    o->request.summary = &summary;
-    ProgressLine progress("mksfx build: writing " + o->request.output.string(), 0,
-                          ProgressLine::Wanted(o->quiet));
-    o->request.progress = &progress;
-    Status status = Build(*o);
-    progress.Clear();
-    for (const std::string& note : notes)
-      std::fprintf(stderr, "mksfx build: %s\n", ShownMessage(note).c_str());
-    if (!status.ok())
-      std::fprintf(stderr, "mksfx build: %s\n", ShownMessage(status.error()).c_str());
-    else if (!o->quiet && isatty(STDOUT_FILENO) == 1)
-      std::printf("%s\n", ShownMessage(SummaryLine(o->request.output.string(), summary)).c_str());
-    exitCode = status.ok() ? 0 : 1;
-  });
+  build->callback([o, &exitCode] { exitCode = ExitCodeAfter("build", RunBuild(*o)); });
 }

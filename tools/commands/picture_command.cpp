@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
 #include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
@@ -33,8 +34,7 @@ void AddCheck(CLI::App& picture, int& exitCode) {
   check->callback([options, &exitCode] {
     auto picture = ReadPictureFile(options->file);
     if (!picture.ok()) {
-      std::fprintf(stderr, "mksfx picture check: %s\n", ShownMessage(picture.error()).c_str());
-      exitCode = 1;
+      exitCode = ExitCodeAfter("picture check", picture.failure());
       return;
     }
     for (const std::string& note : picture.value().notes)
@@ -50,12 +50,28 @@ void AddCheck(CLI::App& picture, int& exitCode) {
   });
 }
 
+struct ConvertOptions {
+  std::string input;
+  std::string output;
+};
+
+Status RunConvert(const ConvertOptions& options) {
+  CommandInputs inputs("the screen image");
+  inputs.Add("the ANSI art", options.input);
+  Status writable = CheckOutputFile(options.output, "-o");
+  if (writable.ok()) writable = inputs.RefuseOutput("-o", options.output);
+  if (!writable.ok()) return writable;
+  auto picture = ReadPictureFile(options.input);
+  if (!picture.ok()) return picture.failure();
+  for (const std::string& note : picture.value().notes)
+    ReportLine("picture convert", options.input + ": " + note);
+  const std::string_view bytes(reinterpret_cast<const char*>(picture.value().image.data()),
+                               picture.value().image.size());
+  return WriteWholeFiles({{"-o", options.output, bytes}}, inputs);
+}
+
 void AddConvert(CLI::App& picture, int& exitCode) {
-  struct Options {
-    std::string input;
-    std::string output;
-  };
-  auto options = std::make_shared<Options>();
+  auto options = std::make_shared<ConvertOptions>();
   CLI::App* convert =
       picture.add_subcommand("convert", "Turn ANSI art into a 4000-byte screen image");
   convert->footer(
@@ -68,34 +84,8 @@ void AddConvert(CLI::App& picture, int& exitCode) {
       ->add_option("-o,--output", options->output,
                    "the screen image to write (.BIN); not IN itself")
       ->required();
-  convert->callback([options, &exitCode] {
-    CommandInputs inputs("the screen image");
-    inputs.Add("the ANSI art", options->input);
-    Status writable = CheckOutputFile(options->output, "-o");
-    if (writable.ok()) writable = inputs.RefuseOutput("-o", options->output);
-    if (!writable.ok()) {
-      std::fprintf(stderr, "mksfx picture convert: %s\n", ShownMessage(writable.error()).c_str());
-      exitCode = 1;
-      return;
-    }
-    auto picture = ReadPictureFile(options->input);
-    if (!picture.ok()) {
-      std::fprintf(stderr, "mksfx picture convert: %s\n", ShownMessage(picture.error()).c_str());
-      exitCode = 1;
-      return;
-    }
-    for (const std::string& note : picture.value().notes)
-      std::fprintf(stderr, "mksfx picture convert: %s: %s\n", ShownMessage(options->input).c_str(),
-                   ShownMessage(note).c_str());
-    const std::string_view bytes(reinterpret_cast<const char*>(picture.value().image.data()),
-                                 picture.value().image.size());
-    if (auto written = WriteWholeFiles({{"-o", options->output, bytes}}, inputs); !written.ok()) {
-      std::fprintf(stderr, "mksfx picture convert: %s\n", ShownMessage(written.error()).c_str());
-      exitCode = 1;
-      return;
-    }
-    exitCode = 0;
-  });
+  convert->callback(
+      [options, &exitCode] { exitCode = ExitCodeAfter("picture convert", RunConvert(*options)); });
 }
 
 }  // namespace

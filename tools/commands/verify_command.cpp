@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
 #include "tools/common/byte_source.h"
 #include "tools/common/cp437.h"
@@ -47,7 +48,7 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
     exitCode = 1;
     auto file = OpenFileSource(options->installer);
     if (!file.ok()) {
-      std::fprintf(stderr, "mksfx verify: %s\n", ShownMessage(file.error()).c_str());
+      ReportLine("verify", file.error());
       return;
     }
     ProgressLine progress("mksfx verify: reading " + options->installer, file.value()->Size(),
@@ -59,7 +60,7 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
         installer = place.failure();
     if (!installer.ok()) {
       progress.Clear();
-      std::fprintf(stderr, "mksfx verify: %s\n", ShownMessage(installer.error()).c_str());
+      ReportLine("verify", installer.error());
       return;
     }
     const InstallerFile& f = installer.value();
@@ -68,8 +69,7 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
     progress.Clear();
     // Problems and warnings alike: one line each on the standard error, naming the installer.
     const auto report = [&](const std::string& line) {
-      std::fprintf(stderr, "mksfx verify: %s: %s\n", ShownMessage(options->installer).c_str(),
-                   ShownMessage(line).c_str());
+      ReportLine("verify", options->installer + ": " + line);
     };
     for (const std::string& p : problems) report(p);
     for (const std::string& w : InstallerWarnings(f)) report(w);
