@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen/screen_layout.h"
+#include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
 #include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
@@ -51,9 +52,7 @@ Status LoadRelease(const std::string& input, const std::string& stub) {
   }
   auto picture = ReadPictureFile(input);
   if (!picture.ok()) return Fail(picture.error() + ", and it is no installer");
-  for (const std::string& note : picture.value().notes)
-    std::fprintf(stderr, "mksfx preview: %s: %s\n", ShownMessage(input).c_str(),
-                 ShownMessage(note).c_str());
+  for (const std::string& note : picture.value().notes) ReportLine("preview", input + ": " + note);
   std::string stubPath = stub;
   if (stubPath.empty()) {
     auto found = FindStub("sfx-stub");
@@ -68,23 +67,57 @@ Status LoadRelease(const std::string& input, const std::string& stub) {
   return Ok();
 }
 
+const std::map<std::string, PreviewState> kStates = {{"picture", PreviewState::kPicture},
+                                                     {"prompt", PreviewState::kPrompt},
+                                                     {"info", PreviewState::kInfo},
+                                                     {"progress", PreviewState::kProgress},
+                                                     {"done", PreviewState::kDone}};
+
+struct PreviewOptions {
+  std::string input;
+  std::string output;
+  std::string state = "picture";
+  std::string destination;
+  std::string font = kDefaultFontPath;
+  std::string stub;  // the host stub installed with mksfx
+};
+
+Status RunPreview(const PreviewOptions& options) {
+  CommandInputs inputs("the preview");
+  inputs.Add("the input", options.input);
+  if (!options.stub.empty()) inputs.Add("the stub", options.stub);
+  if (!EndsWithBin(options.output)) inputs.Add("the font", options.font);
+  Status writable = CheckOutputFile(options.output, "-o");
+  if (writable.ok()) writable = inputs.RefuseOutput("-o", options.output);
+  if (!writable.ok()) return writable;
+  if (auto loaded = LoadRelease(options.input, options.stub); !loaded.ok()) return loaded;
+  auto destination = Utf8ToCp437(options.destination);
+  if (!destination.ok()) return Fail("--destination " + destination.error());
+  // Typed in insert mode, the field takes one character less than its width.
+  if (destination.value().size() >= kDestinationFieldWidth)
+    return Fail("--destination: the field takes at most " +
+                std::to_string(kDestinationFieldWidth - 1) + " characters");
+  auto screen = PreviewScreen(previewBlock, previewFile ? previewFile->HeldPath() : std::string(),
+                              kStates.at(options.state), destination.value());
+  if (!screen.ok()) return screen.failure();
+  std::vector<uint8_t> bytes(
+      reinterpret_cast<const uint8_t*>(screen.value().cells),
+      reinterpret_cast<const uint8_t*>(screen.value().cells) + sizeof screen.value().cells);
+  if (!EndsWithBin(options.output)) {
+    auto font = ReadCodePageFont(options.font);
+    if (!font.ok()) return font.failure();
+    auto png = PngBytes(RenderTextScreen(screen.value(), font.value()));
+    if (!png.ok()) return png.failure();
+    bytes = std::move(png.value());
+  }
+  const std::string_view pictureBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return WriteWholeFiles({{"-o", options.output, pictureBytes}}, inputs);
+}
+
 }  // namespace
 
 void AddPreviewCommand(CLI::App& app, int& exitCode) {
-  struct Options {
-    std::string input;
-    std::string output;
-    std::string state = "picture";
-    std::string destination;
-    std::string font = kDefaultFontPath;
-    std::string stub;  // the host stub installed with mksfx
-  };
-  auto options = std::make_shared<Options>();
-  const std::map<std::string, PreviewState> states = {{"picture", PreviewState::kPicture},
-                                                      {"prompt", PreviewState::kPrompt},
-                                                      {"info", PreviewState::kInfo},
-                                                      {"progress", PreviewState::kProgress},
-                                                      {"done", PreviewState::kDone}};
+  auto options = std::make_shared<PreviewOptions>();
   CLI::App* preview =
       app.add_subcommand("preview", "Draw what the user will see, as a 640 x 400 PNG");
   preview->footer(
@@ -115,62 +148,6 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
   preview->add_option("--stub", options->stub,
                       "the stub whose release values a picture shows (default: the host stub "
                       "installed with mksfx)");
-  preview->callback([options, states, &exitCode] {
-    exitCode = 1;
-    CommandInputs inputs("the preview");
-    inputs.Add("the input", options->input);
-    if (!options->stub.empty()) inputs.Add("the stub", options->stub);
-    if (!EndsWithBin(options->output)) inputs.Add("the font", options->font);
-    Status writable = CheckOutputFile(options->output, "-o");
-    if (writable.ok()) writable = inputs.RefuseOutput("-o", options->output);
-    if (!writable.ok()) {
-      std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(writable.error()).c_str());
-      return;
-    }
-    if (auto loaded = LoadRelease(options->input, options->stub); !loaded.ok()) {
-      std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(loaded.error()).c_str());
-      return;
-    }
-    auto destination = Utf8ToCp437(options->destination);
-    if (!destination.ok()) {
-      std::fprintf(stderr, "mksfx preview: --destination %s\n",
-                   ShownMessage(destination.error()).c_str());
-      return;
-    }
-    // Typed in insert mode, the field takes one character less than its width.
-    if (destination.value().size() >= kDestinationFieldWidth) {
-      std::fprintf(stderr, "mksfx preview: --destination: the field takes at most %d characters\n",
-                   kDestinationFieldWidth - 1);
-      return;
-    }
-    auto screen = PreviewScreen(previewBlock, previewFile ? previewFile->HeldPath() : std::string(),
-                                states.at(options->state), destination.value());
-    if (!screen.ok()) {
-      std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(screen.error()).c_str());
-      return;
-    }
-    std::vector<uint8_t> bytes(
-        reinterpret_cast<const uint8_t*>(screen.value().cells),
-        reinterpret_cast<const uint8_t*>(screen.value().cells) + sizeof screen.value().cells);
-    if (!EndsWithBin(options->output)) {
-      auto font = ReadCodePageFont(options->font);
-      if (!font.ok()) {
-        std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(font.error()).c_str());
-        return;
-      }
-      auto png = PngBytes(RenderTextScreen(screen.value(), font.value()));
-      if (!png.ok()) {
-        std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(png.error()).c_str());
-        return;
-      }
-      bytes = std::move(png.value());
-    }
-    const std::string_view pictureBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    Status written = WriteWholeFiles({{"-o", options->output, pictureBytes}}, inputs);
-    if (!written.ok()) {
-      std::fprintf(stderr, "mksfx preview: %s\n", ShownMessage(written.error()).c_str());
-      return;
-    }
-    exitCode = 0;
-  });
+  preview->callback(
+      [options, &exitCode] { exitCode = ExitCodeAfter("preview", RunPreview(*options)); });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
 #include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
@@ -60,19 +61,84 @@ bool SameOutputName(const std::string& a, const std::string& b) {
          one.st_ino == other.st_ino;
 }
 
+struct RecordOptions {
+  std::string installer;
+  std::string output;
+  std::string keys = kDefaultKeyScript;
+  std::string destination;
+  std::string font = kDefaultFontPath;
+  std::string cast;
+  std::string html;
+};
+
+Status RunRecord(const RecordOptions& options) {
+  if (!options.html.empty() && !WebPlayerBundled())
+    return Fail("--html: this mksfx was built without the web player (npm was not found)");
+  CommandInputs inputs("the recording");
+  inputs.Add("the installer", options.installer);
+  inputs.Add("the font", options.font);
+  if (options.keys.starts_with("@")) inputs.Add("the key script", options.keys.substr(1));
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"-o", &options.output}, {"--cast", &options.cast}, {"--html", &options.html}};
+  for (const auto& [option, path] : outputs) {
+    if (path->empty()) continue;
+    if (auto writable = CheckOutputFile(*path, option); !writable.ok()) return writable.failure();
+    if (auto distinct = inputs.RefuseOutput(option, *path); !distinct.ok())
+      return distinct.failure();
+    for (const auto& [earlierOption, earlier] : outputs) {
+      if (earlier == path) break;
+      if (!earlier->empty() && SameOutputName(*earlier, *path))
+        return Fail(std::string(option) + " " + *path + " is the file " + earlierOption +
+                    " names; each output needs its own, so nothing was written");
+    }
+  }
+  // Held open: the run reads the installer that was checked.
+  auto file = OpenFileSource(options.installer);
+  if (!file.ok()) return file.failure();
+  auto installer = ReadInstallerFile(*file.value());
+  if (!installer.ok()) return installer.failure();
+  auto script = ScriptText(options.keys);
+  if (!script.ok()) return script.failure();
+  const std::string destination = options.destination.empty()
+                                      ? DefaultDestination(installer.value().block)
+                                      : options.destination;
+  auto keys = ParseKeyScript(script.value(), destination);
+  if (!keys.ok()) return keys.failure();
+  auto font = ReadCodePageFont(options.font);
+  if (!font.ok()) return font.failure();
+  auto recording = RecordInstaller(installer.value(), file.value()->HeldPath(), keys.value());
+  if (!recording.ok()) return recording.failure();
+  if (recording.value().keysLeft > 0)
+    ReportLine("record", "the installer ended with " + std::to_string(recording.value().keysLeft) +
+                             " keys of the script unused");
+  auto gif = GifOfRecording(recording.value(), font.value());
+  if (!gif.ok()) return gif.failure();
+  const std::string_view bytes(reinterpret_cast<const char*>(gif.value().data()),
+                               gif.value().size());
+  std::vector<OutputFile> files = {{"-o", options.output, bytes}};
+  const bool castWanted = !options.cast.empty() || !options.html.empty();
+  const std::string cast = castWanted ? CastOfRecording(recording.value()) : "";
+  if (!options.cast.empty()) files.push_back({"--cast", options.cast, cast});
+  const std::string page =
+      options.html.empty()
+          ? ""
+          : WebPageOfCast(cast, std::filesystem::path(options.installer).filename().string() +
+                                    " - mksfx record");
+  if (!options.html.empty()) files.push_back({"--html", options.html, page});
+  if (auto written = WriteWholeFiles(files, inputs); !written.ok()) return written.failure();
+  std::printf("%s: %.2f s, %zu bytes\n", ShownMessage(options.output).c_str(),
+              static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
+  if (!options.cast.empty())
+    std::printf("%s: %zu bytes\n", ShownMessage(options.cast).c_str(), cast.size());
+  if (!options.html.empty())
+    std::printf("%s: %zu bytes\n", ShownMessage(options.html).c_str(), page.size());
+  return Ok();
+}
+
 }  // namespace
 
 void AddRecordCommand(CLI::App& app, int& exitCode) {
-  struct Options {
-    std::string installer;
-    std::string output;
-    std::string keys = kDefaultKeyScript;
-    std::string destination;
-    std::string font = kDefaultFontPath;
-    std::string cast;
-    std::string html;
-  };
-  auto options = std::make_shared<Options>();
+  auto options = std::make_shared<RecordOptions>();
   CLI::App* record =
       app.add_subcommand("record", "Run the installer with a script of keys, as an animated GIF");
   record->footer(
@@ -103,72 +169,6 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
                      "player, bundled into the page: one file, nothing fetched)");
   record->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
       ->capture_default_str();
-  record->callback([options, &exitCode] {
-    exitCode = 1;
-    auto fail = [](const std::string& message) {
-      std::fprintf(stderr, "mksfx record: %s\n", ShownMessage(message).c_str());
-    };
-    if (!options->html.empty() && !WebPlayerBundled())
-      return fail("--html: this mksfx was built without the web player (npm was not found)");
-    CommandInputs inputs("the recording");
-    inputs.Add("the installer", options->installer);
-    inputs.Add("the font", options->font);
-    if (options->keys.starts_with("@")) inputs.Add("the key script", options->keys.substr(1));
-    const std::pair<const char*, const std::string*> outputs[] = {
-        {"-o", &options->output}, {"--cast", &options->cast}, {"--html", &options->html}};
-    for (const auto& [option, path] : outputs) {
-      if (path->empty()) continue;
-      if (auto writable = CheckOutputFile(*path, option); !writable.ok())
-        return fail(writable.error());
-      if (auto distinct = inputs.RefuseOutput(option, *path); !distinct.ok())
-        return fail(distinct.error());
-      for (const auto& [earlierOption, earlier] : outputs) {
-        if (earlier == path) break;
-        if (!earlier->empty() && SameOutputName(*earlier, *path))
-          return fail(std::string(option) + " " + *path + " is the file " + earlierOption +
-                      " names; each output needs its own, so nothing was written");
-      }
-    }
-    // Held open: the run reads the installer that was checked.
-    auto file = OpenFileSource(options->installer);
-    if (!file.ok()) return fail(file.error());
-    auto installer = ReadInstallerFile(*file.value());
-    if (!installer.ok()) return fail(installer.error());
-    auto script = ScriptText(options->keys);
-    if (!script.ok()) return fail(script.error());
-    const std::string destination = options->destination.empty()
-                                        ? DefaultDestination(installer.value().block)
-                                        : options->destination;
-    auto keys = ParseKeyScript(script.value(), destination);
-    if (!keys.ok()) return fail(keys.error());
-    auto font = ReadCodePageFont(options->font);
-    if (!font.ok()) return fail(font.error());
-    auto recording = RecordInstaller(installer.value(), file.value()->HeldPath(), keys.value());
-    if (!recording.ok()) return fail(recording.error());
-    if (recording.value().keysLeft > 0)
-      std::fprintf(stderr, "mksfx record: the installer ended with %zu keys of the script unused\n",
-                   recording.value().keysLeft);
-    auto gif = GifOfRecording(recording.value(), font.value());
-    if (!gif.ok()) return fail(gif.error());
-    const std::string_view bytes(reinterpret_cast<const char*>(gif.value().data()),
-                                 gif.value().size());
-    std::vector<OutputFile> files = {{"-o", options->output, bytes}};
-    const bool castWanted = !options->cast.empty() || !options->html.empty();
-    const std::string cast = castWanted ? CastOfRecording(recording.value()) : "";
-    if (!options->cast.empty()) files.push_back({"--cast", options->cast, cast});
-    const std::string page =
-        options->html.empty()
-            ? ""
-            : WebPageOfCast(cast, std::filesystem::path(options->installer).filename().string() +
-                                      " - mksfx record");
-    if (!options->html.empty()) files.push_back({"--html", options->html, page});
-    if (auto written = WriteWholeFiles(files, inputs); !written.ok()) return fail(written.error());
-    std::printf("%s: %.2f s, %zu bytes\n", ShownMessage(options->output).c_str(),
-                static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
-    if (!options->cast.empty())
-      std::printf("%s: %zu bytes\n", ShownMessage(options->cast).c_str(), cast.size());
-    if (!options->html.empty())
-      std::printf("%s: %zu bytes\n", ShownMessage(options->html).c_str(), page.size());
-    exitCode = 0;
-  });
+  record->callback(
+      [options, &exitCode] { exitCode = ExitCodeAfter("record", RunRecord(*options)); });
 }
