@@ -15,3 +15,8 @@ int ExitCodeAfter(const std::string& command, const Status& status) {
   ReportLine(command, status.error());
   return kExitFailure;
 }
+
+int ExitCodeAfter(const std::string& command, const Result<bool>& passed) {
+  if (!passed.ok()) return ExitCodeAfter(command, Status(passed.failure()));
+  return passed.value() ? 0 : kExitFailure;
+}

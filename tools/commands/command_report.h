@@ -10,3 +10,6 @@
 void ReportLine(const std::string& command, const std::string& message);
 // 0 for a command that succeeded; otherwise its failure reported and kExitFailure.
 int ExitCodeAfter(const std::string& command, const Status& status);
+// The same for a check that ran: 0 when what it checked passed, kExitFailure when not (its
+// problems are reported already) or when it could not run.
+int ExitCodeAfter(const std::string& command, const Result<bool>& passed);

@@ -1,5 +1,6 @@
-// The mksfx commands: each adds itself to the command line and, once
-// parsed, runs and leaves the process's exit code in exitCode.
+// The mksfx commands, a file each: each adds itself to the command line, whose parse only
+// fills its options; its callback runs the command's one function over them (RunBuild,
+// RunList, ...) and leaves the process's exit code in exitCode.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -14,12 +14,28 @@
 
 namespace {
 
+struct CheckOptions {
+  std::string file;
+  bool house = false;
+};
+
+// Each note and problem a line on the standard output; true when the picture suits.
+Result<bool> RunCheck(const CheckOptions& options) {
+  auto picture = ReadPictureFile(options.file);
+  if (!picture.ok()) return picture.failure();
+  for (const std::string& note : picture.value().notes)
+    std::printf("%s: note: %s\n", ShownMessage(options.file).c_str(), ShownMessage(note).c_str());
+  auto problems = options.house ? HouseStyleProblems(picture.value().image)
+                                : PictureProblems(picture.value().image);
+  for (const std::string& p : problems)
+    std::printf("%s: %s\n", ShownMessage(options.file).c_str(), ShownMessage(p).c_str());
+  if (problems.empty())
+    std::printf("%s: suits the installer\n", ShownMessage(options.file).c_str());
+  return problems.empty();
+}
+
 void AddCheck(CLI::App& picture, int& exitCode) {
-  struct Options {
-    std::string file;
-    bool house = false;
-  };
-  auto options = std::make_shared<Options>();
+  auto options = std::make_shared<CheckOptions>();
   CLI::App* check =
       picture.add_subcommand("check", "List every place where a picture breaks the layout");
   check->footer("The installer needs the six status markers (" + MarkerCellText() +
@@ -31,23 +47,8 @@ void AddCheck(CLI::App& picture, int& exitCode) {
   check->add_flag("--house", options->house,
                   "check the fuller layout of this project's own pictures as well (label "
                   "colours, the log gutter, the blank 0Fh areas, the art's extent)");
-  check->callback([options, &exitCode] {
-    auto picture = ReadPictureFile(options->file);
-    if (!picture.ok()) {
-      exitCode = ExitCodeAfter("picture check", picture.failure());
-      return;
-    }
-    for (const std::string& note : picture.value().notes)
-      std::printf("%s: note: %s\n", ShownMessage(options->file).c_str(),
-                  ShownMessage(note).c_str());
-    auto problems = options->house ? HouseStyleProblems(picture.value().image)
-                                   : PictureProblems(picture.value().image);
-    for (const std::string& p : problems)
-      std::printf("%s: %s\n", ShownMessage(options->file).c_str(), ShownMessage(p).c_str());
-    if (problems.empty())
-      std::printf("%s: suits the installer\n", ShownMessage(options->file).c_str());
-    exitCode = problems.empty() ? 0 : 1;
-  });
+  check->callback(
+      [options, &exitCode] { exitCode = ExitCodeAfter("picture check", RunCheck(*options)); });
 }
 
 struct ConvertOptions {

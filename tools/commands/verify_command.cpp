@@ -12,14 +12,58 @@
 #include "tools/installers/installer_verify.h"
 #include "tools/installers/shipped_stubs.h"
 
-void AddVerifyCommand(CLI::App& app, int& exitCode) {
-  struct Options {
-    std::string installer;
-    bool acceptAnyPicture = false;
-    bool acceptAnyViewer = false;
-    bool quiet = false;
+namespace {
+
+struct VerifyOptions {
+  std::string installer;
+  bool acceptAnyPicture = false;
+  bool acceptAnyViewer = false;
+  bool quiet = false;
+};
+
+// Each problem and warning a line on the standard error; true when the installer is whole.
+Result<bool> RunVerify(const VerifyOptions& options) {
+  auto file = OpenFileSource(options.installer);
+  if (!file.ok()) return file.failure();
+  ProgressLine progress("mksfx verify: reading " + options.installer, file.value()->Size(),
+                        ProgressLine::Wanted(options.quiet));
+  const ProgressSource source(*file.value(), progress);
+  auto installer = ReadInstaller(source, options.installer);
+  if (installer.ok())
+    if (auto place = CheckKnownBlockPlace(installer.value()); !place.ok())
+      installer = place.failure();
+  if (!installer.ok()) {
+    progress.Clear();
+    return installer.failure();
+  }
+  const InstallerFile& f = installer.value();
+  auto problems = InstallerProblems(f, source, options.acceptAnyPicture, options.acceptAnyViewer);
+  progress.Clear();
+  // Problems and warnings alike: one line each on the standard error, naming the installer.
+  const auto report = [&](const std::string& line) {
+    ReportLine("verify", options.installer + ": " + line);
   };
-  auto options = std::make_shared<Options>();
+  for (const std::string& p : problems) report(p);
+  for (const std::string& w : InstallerWarnings(f)) report(w);
+  if (auto shipped = ShippedStubOf(f))
+    std::printf("%s: the stub is byte for byte the %s stub this mksfx ships (%s)\n",
+                ShownMessage(options.installer).c_str(), StubKindName(f.stub.kind),
+                shipped->c_str());
+  else
+    report(
+        "warning: the stub is not one this mksfx ships: a foreign or modified stub is code "
+        "that can do anything when run, whatever its table says");
+  if (!problems.empty()) return false;
+  std::printf("%s: whole and consistent: %zu entries, %llu package bytes, digest matches\n",
+              ShownMessage(options.installer).c_str(), f.block.entries.size(),
+              static_cast<unsigned long long>(PackageBytesInFile(f)));
+  return true;
+}
+
+}  // namespace
+
+void AddVerifyCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<VerifyOptions>();
   CLI::App* verify =
       app.add_subcommand("verify", "Check that an installer is whole and consistent");
   verify->footer(
@@ -44,47 +88,6 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
                    "built with --accept-any-viewer)");
   verify->add_flag("-q,--quiet", options->quiet,
                    "no progress line (shown on a terminal when reading takes over a second)");
-  verify->callback([options, &exitCode] {
-    exitCode = 1;
-    auto file = OpenFileSource(options->installer);
-    if (!file.ok()) {
-      ReportLine("verify", file.error());
-      return;
-    }
-    ProgressLine progress("mksfx verify: reading " + options->installer, file.value()->Size(),
-                          ProgressLine::Wanted(options->quiet));
-    const ProgressSource source(*file.value(), progress);
-    auto installer = ReadInstaller(source, options->installer);
-    if (installer.ok())
-      if (auto place = CheckKnownBlockPlace(installer.value()); !place.ok())
-        installer = place.failure();
-    if (!installer.ok()) {
-      progress.Clear();
-      ReportLine("verify", installer.error());
-      return;
-    }
-    const InstallerFile& f = installer.value();
-    auto problems =
-        InstallerProblems(f, source, options->acceptAnyPicture, options->acceptAnyViewer);
-    progress.Clear();
-    // Problems and warnings alike: one line each on the standard error, naming the installer.
-    const auto report = [&](const std::string& line) {
-      ReportLine("verify", options->installer + ": " + line);
-    };
-    for (const std::string& p : problems) report(p);
-    for (const std::string& w : InstallerWarnings(f)) report(w);
-    if (auto shipped = ShippedStubOf(f))
-      std::printf("%s: the stub is byte for byte the %s stub this mksfx ships (%s)\n",
-                  ShownMessage(options->installer).c_str(), StubKindName(f.stub.kind),
-                  shipped->c_str());
-    else
-      report(
-          "warning: the stub is not one this mksfx ships: a foreign or modified stub is code "
-          "that can do anything when run, whatever its table says");
-    if (!problems.empty()) return;
-    std::printf("%s: whole and consistent: %zu entries, %llu package bytes, digest matches\n",
-                ShownMessage(options->installer).c_str(), f.block.entries.size(),
-                static_cast<unsigned long long>(PackageBytesInFile(f)));
-    exitCode = 0;
-  });
+  verify->callback(
+      [options, &exitCode] { exitCode = ExitCodeAfter("verify", RunVerify(*options)); });
 }
