@@ -52,7 +52,7 @@ struct PackagePiece {
 struct Plan {
   BlockContents block;
   std::vector<PackagePiece> pieces;
-  std::vector<RuleEntry> rows;  // the entries as the rules see them
+  std::vector<std::string> written;  // each entry's name as the manifest writes it
 };
 
 // A manifest text in code page 437, or an error naming the key.
@@ -105,21 +105,22 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   if (manifest.entries.size() > static_cast<size_t>(capacity))
     return Fail("the table has " + std::to_string(manifest.entries.size()) +
                 " entries; the stub holds at most " + std::to_string(capacity));
-  std::vector<RuleEntry> rows;
+  std::vector<BlockEntry>& entries = plan.block.entries;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
     auto name = DosName(m.name);
     if (!name.ok()) return Fail(EntryLabel(i + 1, m.name) + ": the name " + name.error());
-    rows.push_back(RuleEntry{m.name, name.value(), static_cast<uint8_t>(m.kind)});
+    entries.push_back(BlockEntry{name.value(), 0, 0, static_cast<uint8_t>(m.kind), kStoredEntry});
+    plan.written.push_back(m.name);
   }
-  if (auto status = CheckEntryPlaces(rows); !status.ok()) return status;
+  if (auto status = CheckEntryPlaces(entries, plan.written); !status.ok()) return status;
 
   long long offset = 0;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
     const std::string where = EntryLabel(i + 1, m.name);
-    BlockEntry entry{rows[i].name, static_cast<int32_t>(offset), 0, static_cast<uint8_t>(m.kind),
-                     kStoredEntry};
+    BlockEntry& entry = entries[i];
+    entry.packageOffset = static_cast<int32_t>(offset);
     if (m.kind != kDirectoryEntry) {
       auto source = OpenInputFile(m.source.string(), InputRules().Accepting(EmptyFile::kAccepted));
       if (!source.ok()) return Fail(where + ": " + source.error());
@@ -134,17 +135,14 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
         return Fail(where + ": the installer would pass " + std::to_string(kLargestSize) +
                     " bytes, the largest signed 32-bit size");
       entry.size = static_cast<int32_t>(size);
-      plan.pieces.push_back(PackagePiece{m.source, encoded, static_cast<long long>(bytes),
-                                         plan.block.entries.size()});
+      plan.pieces.push_back(PackagePiece{m.source, encoded, static_cast<long long>(bytes), i});
     }
-    plan.block.entries.push_back(entry);
   }
   // The stub runs this same check before it writes anything: a table it would refuse is
   // never built.
   if (auto check = CheckPlannedTable(plan.block, capacity, static_cast<int32_t>(offset));
       !check.ok())
     return check;
-  plan.rows = std::move(rows);
   return Ok();
 }
 
@@ -153,11 +151,12 @@ Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& r
   auto viewer = ShownText("viewer", manifest.viewer);
   if (!viewer.ok()) return viewer.failure();
   const std::string text = UpperCase(viewer.value());
-  if (!ViewerInDestination(text, plan.rows))
+  const std::vector<BlockEntry>& entries = plan.block.entries;
+  if (!ViewerInDestination(text, entries))
     return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
-  for (size_t i = 0; i < plan.rows.size(); ++i)
-    if (plan.rows[i].kind != kDirectoryEntry &&
-        "\\" + HostString(InstalledName(TextOf(plan.rows[i].name))) == text)
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].kind != kDirectoryEntry &&
+        "\\" + HostString(InstalledName(TextOf(entries[i].name))) == text)
       if (auto startable = CheckViewerFile(kind, text.substr(1), manifest.entries[i].source);
           !startable.ok() && !request.acceptAnyViewer)
         return Fail("viewer " + startable.error() +
@@ -437,7 +436,7 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
   if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
   if (stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
-    for (const std::string& warning : DriverNameWarnings(plan.rows))
+    for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.written))
       request.notes->push_back(origin + ": " + warning);
   if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;

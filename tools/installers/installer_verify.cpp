@@ -134,8 +134,9 @@ void CheckStream(const InstallerFile& f, const ByteSource& file, StreamStarts& s
 }
 
 void CheckNames(const InstallerFile& f, std::vector<std::string>& problems,
-                std::vector<RuleEntry>& rows) {
+                std::vector<BlockEntry>& rows) {
   bool allValid = true;
+  std::vector<std::string> written;
   for (size_t i = 0; i < f.block.entries.size(); ++i) {
     const BlockEntry& e = f.block.entries[i];
     const std::string shown = Cp437ToUtf8(e.name);
@@ -146,10 +147,13 @@ void CheckNames(const InstallerFile& f, std::vector<std::string>& problems,
     } else if (name.value() != e.name) {
       problems.push_back(EntryLabel(i + 1, shown) + ": the name is not stored in upper case");
     }
-    rows.push_back(RuleEntry{shown, name.ok() ? name.value() : e.name, e.kind});
+    rows.push_back(e);
+    if (name.ok()) rows.back().name = name.value();
+    written.push_back(shown);
   }
   if (!allValid) return;
-  if (auto places = CheckEntryPlaces(rows); !places.ok()) problems.push_back(places.error());
+  if (auto places = CheckEntryPlaces(rows, written); !places.ok())
+    problems.push_back(places.error());
 }
 
 // Codes below 32 would act as console controls or show as symbols the builder never writes.
@@ -158,7 +162,7 @@ bool Showable(const std::string& cp437) {
                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-void CheckTexts(const InstallerFile& f, const std::vector<RuleEntry>& rows,
+void CheckTexts(const InstallerFile& f, const std::vector<BlockEntry>& rows,
                 std::vector<std::string>& problems) {
   const BlockContents& b = f.block;
   const uint8_t lengthByte = f.stubImage[f.place.offset + offsetof(ReleaseBlock, releaserField)];
@@ -292,7 +296,7 @@ std::vector<std::string> InstallerProblems(const InstallerFile& installer, const
   std::vector<std::string> problems;
   StreamStarts starts;
   if (CheckTable(installer, true, problems)) CheckStream(installer, file, starts, problems);
-  std::vector<RuleEntry> rows;
+  std::vector<BlockEntry> rows;  // each name as the rules compare it
   CheckNames(installer, problems, rows);
   CheckTexts(installer, rows, problems);
   if (!acceptAnyPicture)
@@ -305,8 +309,7 @@ std::vector<std::string> InstallerProblems(const InstallerFile& installer, const
 
 std::vector<std::string> InstallerWarnings(const InstallerFile& installer) {
   if (installer.stub.kind != StubKind::kDos) return {};
-  std::vector<RuleEntry> rows;
-  for (const BlockEntry& e : installer.block.entries)
-    rows.push_back(RuleEntry{Cp437ToUtf8(e.name), e.name, e.kind});
-  return DriverNameWarnings(rows);
+  std::vector<std::string> written;
+  for (const BlockEntry& e : installer.block.entries) written.push_back(Cp437ToUtf8(e.name));
+  return DriverNameWarnings(installer.block.entries, written);
 }

@@ -9,4 +9,6 @@
 
 // One warning per entry whose name before any dot is a common driver's, in table order:
 // "warning: entry 3 ("emmxxxx0.txt"): EMMXXXX0 is ...".
-std::vector<std::string> DriverNameWarnings(const std::vector<RuleEntry>& entries);
+// written: each entry's name as the releaser wrote it.
+std::vector<std::string> DriverNameWarnings(const std::vector<BlockEntry>& entries,
+                                            const std::vector<std::string>& written);

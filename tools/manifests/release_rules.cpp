@@ -32,17 +32,17 @@ std::string EntryLabel(size_t index, const std::string& written) {
   return "entry " + std::to_string(index) + " (" + Quoted(written) + ")";
 }
 
-Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
+Status CheckEntryPlaces(const std::vector<BlockEntry>& entries,
+                        const std::vector<std::string>& written) {
   // Names present so far in the destination ("") and in each directory entered.
   std::map<std::string, std::set<std::string>> files;
   std::set<std::string> directories;
   EntryPlaces places;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const RuleEntry& e = entries[i];
-    const int32_t in =
-        places.Pass(RowOf(BlockEntry{e.name, 0, 0, e.kind, 0}), static_cast<int32_t>(i + 1));
+    const BlockEntry& e = entries[i];
+    const int32_t in = places.Pass(RowOf(e), static_cast<int32_t>(i + 1));
     const std::string current = in == 0 ? "" : entries[static_cast<size_t>(in - 1)].name;
-    const std::string where = EntryLabel(i + 1, e.written);
+    const std::string where = EntryLabel(i + 1, written[i]);
     const std::string installed =
         e.kind == kDirectoryEntry ? e.name : HostString(InstalledName(TextOf(e.name)));
     for (const char* reserved : kReservedNames)
@@ -61,10 +61,9 @@ Status CheckEntryPlaces(const std::vector<RuleEntry>& entries) {
   return Ok();
 }
 
-bool ViewerInDestination(const std::string& viewer, const std::vector<RuleEntry>& entries) {
+bool ViewerInDestination(const std::string& viewer, const std::vector<BlockEntry>& entries) {
   // The rows as the stub holds them, for the stub's own rule.
-  std::vector<FileEntry> rows;
-  for (const RuleEntry& e : entries) rows.push_back(RowOf(BlockEntry{e.name, 0, 0, e.kind, 0}));
+  const std::vector<FileEntry> rows = RowsOf(entries);
   FixedText<79> text{};
   text.length = static_cast<uint8_t>(std::min<size_t>(viewer.size(), 79));
   std::memcpy(text.chars, viewer.data(), text.length);

@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "tools/common/result.h"
+#include "tools/common/table_row.h"
 
-// A table row as the rules see it: its name as the releaser wrote it (for messages), the
-// valid upper-case 8.3 name it is stored as, and its kind.
-struct RuleEntry {
-  std::string written;
-  std::string name;
-  uint8_t kind;
-};
+// The rules see a table as its rows, each name the valid upper-case 8.3 name it is stored
+// as, and beside them, for messages, each entry's name as the releaser wrote it.
 
 // "entry 3 ("FILE_ID.PCB")", numbered from 1.
 std::string EntryLabel(size_t index, const std::string& written);
@@ -23,11 +19,12 @@ std::string EntryLabel(size_t index, const std::string& written);
 // Where the entries land: none takes a name the installer uses for its own scratch files
 // ("TEMPINST.TRV", "TEMPUNP.TMP"), and no two install under one name in one directory (a
 // word-encoded entry counts under the name it installs as). The first problem, in table order.
-Status CheckEntryPlaces(const std::vector<RuleEntry>& entries);
+Status CheckEntryPlaces(const std::vector<BlockEntry>& entries,
+                        const std::vector<std::string>& written);
 
 // The viewer (upper-case) is "\" and the installed name of a file entry placed directly in
 // the destination, that is before any directory entry.
-bool ViewerInDestination(const std::string& viewer, const std::vector<RuleEntry>& entries);
+bool ViewerInDestination(const std::string& viewer, const std::vector<BlockEntry>& entries);
 extern const char kViewerRule[];
 
 // The progress bar's cells per entry times the entries stay within its 25 cells.
