@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a folder of tools/ includes a folder of tools/ that its row below does not list
-# (one sideways or upward), and when the programs' own code includes tools/ at all.
+# (one sideways or upward), when tools/ reaches into a backend's internals, and when the
+# programs' own code includes tools/ at all.
 # Usage: tools_layers.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -36,6 +37,26 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(tools\/[^"]*\)".*/\1/p' "$file")
 done < <(find tools -name '*.h' -o -name '*.cpp' | sort)
+
+# Of the platform, tools/ includes the interface (platform/*.h), the shared host code of
+# charset/ and system/, and these few public headers, never a backend's internals.
+platform_public="platform/pc/display.h platform/virtual/virtual_backend.h
+  platform/host/screen_presenter.h platform/posix/creation_mode.h platform/posix/open_beneath.h"
+while IFS=: read -r file included; do
+  case "$included" in
+    platform/*/*) ;;
+    *) continue ;;
+  esac
+  case "$included" in
+    platform/charset/* | platform/system/*) continue ;;
+  esac
+  if [[ " $(echo $platform_public) " != *" $included "* ]]; then
+    echo "$file includes $included: tools/ sees the platform through its interface and" \
+         "$(echo $platform_public)"
+    status=1
+  fi
+done < <(grep -rHo -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/[^"]*"' tools |
+         sed 's/#[[:space:]]*include[[:space:]]*"\(.*\)"/\1/; s/:[[:space:]]*/:/')
 
 # The logic, the platform and the programs' entry points include nothing of the builder.
 if found=$(grep -rn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"tools/' \
