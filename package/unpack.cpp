@@ -81,13 +81,7 @@ void WriteFileEntry(const FileEntry& entry, ByteStream& package) {
     CloseByteStream(file);
   }
 
-  if (IsWordEncoded(entry.name)) {
-    FixedText<kMaxFileNameLength> output;
-    Assign(output, entry.name);
-    const uint8_t last = static_cast<uint8_t>(output.length - 1);
-    output.chars[last] = InstalledCharacter(entry.name, last);
-    DecodeWordFile(entry.name, output);
-  }
+  if (IsWordEncoded(entry.name)) DecodeWordFile(entry.name, InstalledName(entry.name));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ void ListingEntryLine(ListingLine& line, int32_t number, const FileEntry& entry)
     Append(line, static_cast<uint8_t>('\\'));
   } else if (IsWordEncoded(name)) {
     Append(line, Lit(" (word-encoded; installs as "));
-    for (uint8_t k = 0; k < name.length; ++k) Append(line, InstalledCharacter(name, k));
+    Append(line, InstalledName(name));
     Append(line, static_cast<uint8_t>(')'));
   }
   // Its offset and size are then within what the stream decodes to.
