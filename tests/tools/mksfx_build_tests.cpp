@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "release/release_block.h"
+#include "tests/support/release_fixture.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/installers/release_block_io.h"
@@ -31,10 +32,18 @@ struct SourceFile {
   size_t bytes;
 };
 
-const std::vector<SourceFile> kThisBuild = {
-    {"-TORVEN-.---", "files/torven.txt", 15},    {"FILE_ID.DIZ", "files/file_id.diz", 559},
-    {"FILE_ID.PCB", "files/file_id.pcb", 718},   {"FILE_ID.ANS", "files/file_id.ans", 647},
-    {"TRV-APP.EXE", "files/trv-app.exe", 25099}, {"TRV-INFO.EXE", "files/trv-info.exe", 18245}};
+// This build's table, each entry from a source file of its own.
+std::vector<SourceFile> ThisBuildsSources() {
+  const char* const sources[] = {"files/torven.txt",  "files/file_id.diz", "files/file_id.pcb",
+                                 "files/file_id.ans", "files/trv-app.exe", "files/trv-info.exe"};
+  std::vector<SourceFile> files;
+  const std::vector<TestEntry> table = ThisBuildsTable();
+  for (size_t i = 0; i < table.size(); ++i)
+    files.push_back({table[i].name, sources[i], static_cast<size_t>(table[i].size)});
+  return files;
+}
+
+const std::vector<SourceFile> kThisBuild = ThisBuildsSources();
 
 // A manifest's text: the release values, extra top-level lines, then the entry tables.
 struct ManifestValues {
