@@ -11,18 +11,17 @@
 
 namespace {
 
+// Every command, in the order --help lists them: each adds its options and its one function.
+constexpr void (*kCommands[])(CLI::App&, int&) = {
+    AddBuildCommand,   AddListCommand,    AddVerifyCommand, AddExtractCommand,
+    AddPreviewCommand, AddPictureCommand, AddRecordCommand};
+
 void BuildCommandLine(CLI::App& app, int& exitCode) {
   app.name("mksfx");
   app.description("mksfx - builds self-extracting installers for text-mode PC releases");
   app.set_version_flag("-V,--version", "mksfx " SFX_VERSION);
   app.require_subcommand(1);
-  AddBuildCommand(app, exitCode);
-  AddListCommand(app, exitCode);
-  AddVerifyCommand(app, exitCode);
-  AddExtractCommand(app, exitCode);
-  AddPreviewCommand(app, exitCode);
-  AddPictureCommand(app, exitCode);
-  AddRecordCommand(app, exitCode);
+  for (const auto add : kCommands) add(app, exitCode);
   // Set after the commands are added: a command takes over its parent's footer.
   app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub STUB] "
                          "[--accept-any-picture]\n"
