@@ -3,6 +3,7 @@
 // found before parsing, since CLI11 only reports a missing one.
 #include "tools/commands/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -26,6 +27,35 @@ std::string CommandNames(const CLI::App& app) {
   return names;
 }
 
+// Edits (insertions, deletions, changes) between two words, for "did you mean".
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The name nearest to the word, if it is near enough to be a slip of the fingers.
+std::string Nearest(const std::string& word, const std::vector<std::string>& names) {
+  std::string best;
+  size_t bestDistance = word.size() < 5 ? 1 : 2;
+  for (const std::string& name : names)
+    if (size_t d = EditDistance(word, name);
+        d <= bestDistance && (best.empty() || d < bestDistance)) {
+      best = name;
+      bestDistance = d;
+    }
+  return best;
+}
+
 // The command (or subcommand of `picture`) that the words name, or a message when a word
 // where a command belongs is no command. Only commands with subcommands take no values.
 std::string UnknownCommand(CLI::App& app, const std::vector<std::string>& words) {
@@ -37,9 +67,14 @@ std::string UnknownCommand(CLI::App& app, const std::vector<std::string>& words)
     CLI::App* next = nullptr;
     for (CLI::App* sub : at->get_subcommands({}))
       if (sub->check_name(word)) next = sub;
-    if (next == nullptr)
-      return CommandPath(*at) + ": \"" + word + "\" is no command; the commands are " +
+    if (next == nullptr) {
+      std::vector<std::string> names;
+      for (const CLI::App* sub : at->get_subcommands({})) names.push_back(sub->get_name());
+      const std::string nearest = Nearest(word, names);
+      return CommandPath(*at) + ": \"" + word + "\" is no command" +
+             (nearest.empty() ? "" : " (did you mean " + nearest + "?)") + "; the commands are " +
              CommandNames(*at) + "\n(" + CommandPath(*at) + " --help explains them)";
+    }
     at = next;
   }
   return "";
@@ -68,10 +103,33 @@ int UsageError(const CLI::App& app, const std::string& what) {
   return kExitUsage;
 }
 
+// What the user most likely meant by a word the command does not take: an option of the
+// command a typing slip away, or a folder where the command takes one as -C.
+std::string MeantInstead(const CLI::App& command, const std::string& word) {
+  if (word.starts_with("-")) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options({})) {
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+      for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    }
+    return Nearest(word.substr(0, word.find('=')), names);
+  }
+  for (const CLI::Option* option : command.get_options({}))
+    for (const std::string& name : option->get_snames())
+      if (name == "C") return "-C " + word;
+  return "";
+}
+
 std::string Unexpected(const CLI::App& app) {
+  const CLI::App& command = *ParsedCommand(app);
   std::string list;
-  for (const std::string& word : app.remaining(true)) list += (list.empty() ? "" : " ") + word;
-  return "unknown option or argument: " + list;
+  std::string meant;
+  for (const std::string& word : app.remaining(true)) {
+    list += (list.empty() ? "" : " ") + word;
+    if (std::string instead = MeantInstead(command, word); !instead.empty())
+      meant += (meant.empty() ? "; did you mean " : ", ") + instead;
+  }
+  return "unknown option or argument: " + list + (meant.empty() ? "" : meant + "?");
 }
 
 int Parse(const CommandLineBuilder& build, int argc, char** argv) {

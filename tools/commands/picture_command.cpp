@@ -59,7 +59,7 @@ struct ConvertOptions {
 Status RunConvert(const ConvertOptions& options) {
   CommandInputs inputs("the screen image");
   inputs.Add("the ANSI art", options.input);
-  Status writable = CheckOutputFile(options.output, "-o");
+  Status writable = CheckOutputFile(options.output, "-o", "SCREEN.BIN");
   if (writable.ok()) writable = inputs.RefuseOutput("-o", options.output);
   if (!writable.ok()) return writable;
   auto picture = ReadPictureFile(options.input);

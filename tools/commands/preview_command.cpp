@@ -87,7 +87,7 @@ Status RunPreview(const PreviewOptions& options) {
   inputs.Add("the input", options.input);
   if (!options.stub.empty()) inputs.Add("the stub", options.stub);
   if (!EndsWithBin(options.output)) inputs.Add("the font", options.font);
-  Status writable = CheckOutputFile(options.output, "-o");
+  Status writable = CheckOutputFile(options.output, "-o", "SCREEN.PNG");
   if (writable.ok()) writable = inputs.RefuseOutput("-o", options.output);
   if (!writable.ok()) return writable;
   if (auto loaded = LoadRelease(options.input, options.stub); !loaded.ok()) return loaded;

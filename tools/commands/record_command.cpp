@@ -78,14 +78,20 @@ Status RunRecord(const RecordOptions& options) {
   inputs.Add("the installer", options.installer);
   inputs.Add("the font", options.font);
   if (options.keys.starts_with("@")) inputs.Add("the key script", options.keys.substr(1));
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"-o", &options.output}, {"--cast", &options.cast}, {"--html", &options.html}};
-  for (const auto& [option, path] : outputs) {
+  const struct {
+    const char* option;
+    const std::string* path;
+    const char* example;  // a name of the output's kind
+  } outputs[] = {{"-o", &options.output, "INSTALL.GIF"},
+                 {"--cast", &options.cast, "INSTALL.CAST"},
+                 {"--html", &options.html, "INSTALL.HTML"}};
+  for (const auto& [option, path, example] : outputs) {
     if (path->empty()) continue;
-    if (auto writable = CheckOutputFile(*path, option); !writable.ok()) return writable.failure();
+    if (auto writable = CheckOutputFile(*path, option, example); !writable.ok())
+      return writable.failure();
     if (auto distinct = inputs.RefuseOutput(option, *path); !distinct.ok())
       return distinct.failure();
-    for (const auto& [earlierOption, earlier] : outputs) {
+    for (const auto& [earlierOption, earlier, unused] : outputs) {
       if (earlier == path) break;
       if (!earlier->empty() && SameOutputName(*earlier, *path))
         return Fail(std::string(option) + " " + *path + " is the file " + earlierOption +
@@ -110,7 +116,8 @@ Status RunRecord(const RecordOptions& options) {
   if (!recording.ok()) return recording.failure();
   if (recording.value().keysLeft > 0)
     ReportLine("record", "the installer ended with " + std::to_string(recording.value().keysLeft) +
-                             " keys of the script unused");
+                             (recording.value().keysLeft == 1 ? " key" : " keys") +
+                             " of the script unused");
   auto gif = GifOfRecording(recording.value(), font.value());
   if (!gif.ok()) return gif.failure();
   const std::string_view bytes(reinterpret_cast<const char*>(gif.value().data()),

@@ -126,11 +126,12 @@ Status CheckInputFile(const std::string& path, EmptyFile empty) {
   return Ok();
 }
 
-Status CheckOutputFile(const std::string& path, const std::string& what) {
+Status CheckOutputFile(const std::string& path, const std::string& what,
+                       const std::string& exampleName) {
   if (path.empty()) return Fail(what + " needs a file name");
   std::error_code error;
   const std::filesystem::path file(path);
-  const std::string example = (file / "INSTALL").lexically_normal().string();
+  const std::string example = (file / exampleName).lexically_normal().string();
   if (std::filesystem::is_directory(file, error))
     return Fail(what + " " + path + " is a folder; " + what + " names the file to write, " +
                 "for example " + example);

@@ -75,5 +75,7 @@ Result<std::vector<uint8_t>> ReadInputFile(const std::string& path, const InputR
 Status CheckInputFile(const std::string& path, EmptyFile empty = EmptyFile::kRefused);
 
 // Ok when a file can be written at path: it is no folder and its folder exists. what names
-// the option for the message ("-o").
-Status CheckOutputFile(const std::string& path, const std::string& what);
+// the option for the message ("-o"); a folder given instead gets example, a file name of the
+// output's kind, as the name to write in it.
+Status CheckOutputFile(const std::string& path, const std::string& what,
+                       const std::string& example = "INSTALL");

@@ -102,6 +102,10 @@ Status CheckPlannedTable(const BlockContents& block, int32_t capacity, int32_t p
 }
 
 Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes, Plan& plan) {
+  if (manifest.entries.empty())
+    return Fail(
+        "the manifest has no entries: add an [[entry]] table with name and source for "
+        "each file of the release");
   if (manifest.entries.size() > static_cast<size_t>(capacity))
     return Fail("the table has " + std::to_string(manifest.entries.size()) +
                 " entries; the stub holds at most " + std::to_string(capacity));
@@ -109,7 +113,9 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
     auto name = DosName(m.name);
-    if (!name.ok()) return Fail(EntryLabel(i + 1, m.name) + ": the name " + name.error());
+    if (!name.ok())
+      return Fail(EntryLabel(i + 1, m.name) + ": the name " + name.error() +
+                  DirectoryEntryHint(m.name));
     entries.push_back(BlockEntry{name.value(), 0, 0, static_cast<uint8_t>(m.kind), kStoredEntry});
     plan.written.push_back(m.name);
   }

@@ -62,3 +62,17 @@ Result<std::string> DosName(std::string_view name) {
   }
   return Fail("is not an MS-DOS 8.3 name");
 }
+
+std::string DirectoryEntryHint(std::string_view name) {
+  const size_t first = name.find_first_of("/\\");
+  if (first == std::string_view::npos) return "";
+  const size_t last = name.find_last_of("/\\");
+  const std::string folder(name.substr(0, first));
+  const std::string file(name.substr(last + 1));
+  std::string hint = "\n  (a file goes into a folder after a directory entry: [[entry]] name = \"" +
+                     (folder.empty() ? std::string("DOCS") : folder) +
+                     "\" kind = \"directory\", then this entry with name = \"" +
+                     (file.empty() ? std::string("README.TXT") : file) + "\"";
+  if (first != last) hint += "; directories are made only directly under the destination";
+  return hint + ")";
+}

@@ -11,3 +11,7 @@
 // ! # $ % & ' ( ) - @ ^ _ ` { } ~; no device name (CON, NUL, COM1, ...). Otherwise an error
 // saying why.
 Result<std::string> DosName(std::string_view name);
+
+// For a manifest name with a folder in it ("DOCS/README.TXT"): how the manifest says that
+// instead, with a directory entry. Empty for any other name.
+std::string DirectoryEntryHint(std::string_view name);

@@ -74,6 +74,9 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
   auto top = ReadLevel(release.folder, release.dereference, newest, anyFile);
   if (!top.ok()) return top.failure();
 
+  if (top.value().files.empty() && top.value().folders.empty())
+    return Fail(ShownHostText(release.folder.string()) +
+                " is empty: put the release's files in it (and its folders, one level deep)");
   Manifest manifest;
   for (const Found& f : top.value().files)
     manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0});

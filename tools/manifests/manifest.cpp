@@ -95,6 +95,45 @@ Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
   return entry;
 }
 
+// Line `number` (from 1) of the text, without its line break.
+std::string_view LineOf(std::string_view text, size_t number) {
+  size_t start = 0;
+  for (size_t n = 1; n < number && start != std::string_view::npos; ++n) {
+    start = text.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start == std::string_view::npos || start > text.size()) return {};
+  const size_t end = text.find('\n', start);
+  std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// What to write instead, for the mistakes a releaser makes most: a DOS path's backslash in
+// double quotes, and a date or time left unquoted (TOML reads those as its own dates).
+std::string ParseErrorHint(std::string_view description, std::string_view line) {
+  if (description.find("escape sequence") != std::string_view::npos)
+    return "\n  (in double quotes a backslash starts an escape: write \\\\ for one backslash, "
+           "or put the text in single quotes, as in viewer = '\\ACME.EXE')";
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return "";
+  std::string_view key = line.substr(0, equals);
+  std::string_view value = line.substr(equals + 1);
+  auto trim = [](std::string_view& t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  };
+  trim(key);
+  if (const size_t comment = value.find('#'); comment != std::string_view::npos)
+    value = value.substr(0, comment);
+  trim(value);
+  if ((key != "date" && key != "time") || value.empty() || value.front() == '"' ||
+      value.front() == '\'')
+    return "";
+  return "\n  (the " + std::string(key) + " is a text: quote it, as in " + std::string(key) +
+         " = \"" + std::string(value) + "\")";
+}
+
 }  // namespace
 
 Result<Manifest> ReadManifest(const std::filesystem::path& file) {
@@ -107,8 +146,9 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file) {
   try {
     root = toml::parse(bytes, file.string());
   } catch (const toml::parse_error& error) {
-    return Fail(std::string(error.description()) + " (line " +
-                std::to_string(error.source().begin.line) + ")");
+    const auto line = static_cast<size_t>(error.source().begin.line);
+    return Fail(std::string(error.description()) + " (line " + std::to_string(line) + ")" +
+                ParseErrorHint(error.description(), LineOf(bytes, line)));
   }
   const std::filesystem::path folder = file.parent_path();
   if (auto status = RefuseUnknownKeys(
