@@ -1,5 +1,5 @@
 # The DOS build: the same compiler makes 16-bit real-mode code for a 386 (-m16), linked into
-# one 64 KB segment (platform/dos/dos.ld) and written as an .EXE by tools/mzhead.
+# one 64 KB segment (platform/msdos/dos.ld) and written as an .EXE by tools/mzhead.
 
 # The code the DOS programs are made of: small, no unwinding tables, no floating-point
 # registers, the first three arguments in registers and the callee popping the rest. The
@@ -25,7 +25,7 @@ set(SFX_DOS_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -ffreestanding -fno-exceptions -fn
     -DLZMA_LITERAL_BITS_CAPACITY=${SFX_DOS_LZMA_LITERAL_BITS_CAPACITY}
     -DDECODER_WINDOW_CAPACITY=${SFX_DOS_LZMA_WINDOW_CAPACITY}u -DDECODER_WINDOW_FAR=1
     -DLZMA_BUFFER_BYTES=${SFX_DOS_LZMA_BUFFER_BYTES})
-set(SFX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
+set(SFX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/msdos/dos.ld)
 set(SFX_DOS_LINK_FLAGS ${SFX_DOS_CODE_FLAGS} -flto -nostdlib -static -no-pie -Wl,-m,elf_i386
     -Wl,-T,${SFX_DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none
     -Wl,--no-warn-rwx-segments)
@@ -53,12 +53,12 @@ endfunction()
 
 # sfx_dos_program(NAME EXE [SEALED] [DIRECTORY dir] SOURCES file... [LIBS lib...]): the DOS
 # program EXE (in dir, else this build folder) from its sources and DOS object libraries,
-# always with platform/dos. SEALED: a stub, whose release block gets the file's own length
+# always with platform/msdos. SEALED: a stub, whose release block gets the file's own length
 # as the package offset.
 function(sfx_dos_program name exe)
   cmake_parse_arguments(ARG "SEALED" "DIRECTORY" "SOURCES;LIBS" ${ARGN})
   set(objects)
-  foreach(lib ${ARG_LIBS} platform_dos)
+  foreach(lib ${ARG_LIBS} platform_msdos)
     list(APPEND objects $<TARGET_OBJECTS:${lib}>)
   endforeach()
   add_executable(${name}_elf ${ARG_SOURCES} ${objects})

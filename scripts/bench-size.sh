@@ -88,7 +88,7 @@ done
 changelog tar 60000 TAR.LOG
 changelog grep 60000 GREP.LOG
 cp "$root/README.md" "$dir/README.TXT"
-for e in SFXVIEW PROBE KEYS CHECK; do copy "$build/dos/$e.EXE" "$e.EXE"; done
+for e in SFXVIEW PROBE KEYS CHECK; do copy "$build/dos_programs/$e.EXE" "$e.EXE"; done
 copy "$build/bin/SFXSTUB.EXE" SFXSTUB.EXE
 for f in default8x16 default8x9 LatArCyrHeb-14; do
   zcat "/usr/share/consolefonts/$f.psf.gz" >"$dir/$(echo "$f" | tr -d '-' | tr a-z A-Z | cut -c1-8).PSF"
@@ -138,15 +138,15 @@ echo "DOS stub: $(grouped "$(stat -c %s "$build/bin/SFXSTUB.EXE")") bytes"
 # The DOS release installed in DOSBox at the DOS scenarios' speed (fixed 20,000 cycles) and at
 # DOSBox's own default (cycles=auto), compressed and stored; each run from start to the
 # viewer's end, fades and waits for keys included, timed on the host's clock.
-# shellcheck source=../tests/dos/dosbox.sh
-source "$root/tests/dos/dosbox.sh"
+# shellcheck source=../tests/dosbox/dosbox.sh
+source "$root/tests/dosbox/dosbox.sh"
 for cycles in "fixed 20000" "auto"; do
   for form in lzma none; do
     drive=$work/drive-$form
     rm -rf "$drive"
     mkdir -p "$drive"
     cp "$work/dos-$form.exe" "$drive/INSTALL.EXE"
-    cp "$build/dos/KEYS.EXE" "$drive/"
+    cp "$build/dos_programs/KEYS.EXE" "$drive/"
     start=$(date +%s.%N)
     DOSBOX_CYCLES=$cycles dosbox_run "$drive" 600 "KEYS.EXE $(dosbox_keys 'C:\DEST{Enter}  {Esc}')" \
       "INSTALL.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"

@@ -42,7 +42,7 @@ edits=(-e "s/^(\\| host stub \`build\\/bin\\/sfx-stub\` [^|]*\\| )$n bytes/\\1$h
 if [[ -n $dos_stub ]]; then
   edits+=(-e "s/^(\\| DOS stub \`build\\/bin\\/SFXSTUB.EXE\` [^|]*\\| )$n bytes/\\1$dos_stub bytes/"
           -e "s/(The DOS stub is )$n bytes/\\1$dos_stub bytes/"
-          -e "s/(headless \\(tests\\/dos\\/scenario.sh\\), in )[0-9]+ scenarios/\\1$scenarios scenarios/")
+          -e "s/(headless \\(tests\\/dosbox\\/scenario.sh\\), in )[0-9]+ scenarios/\\1$scenarios scenarios/")
 fi
 # Every figure has its place in its document; a place reworded away is an error, not a pass.
 design_places=("sfx-stub\` (stripped, 255 table rows) | $host_stub bytes |"

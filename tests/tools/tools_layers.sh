@@ -60,7 +60,7 @@ done < <(grep -rHo -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/[^
 
 # The logic, the platform and the programs' entry points include nothing of the builder.
 if found=$(grep -rn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"tools/' \
-             release package screen installer stub platform dos demo); then
+             release package screen installer stub platform dos_programs demo); then
   echo "$found" | sed 's/$/: only tools\/, the tests and the benchmarks include tools\//'
   status=1
 fi
