@@ -4,10 +4,11 @@
 set -euo pipefail
 mksfx=$1 output=$2
 
-commands() { "$mksfx" "$@" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NF && !/:$/ {print $1}'; }
+# A command is named at the start of its line; its description may continue below.
+commands() { "$mksfx" "$@" --help | sed -n '/^Subcommands:/,/^$/p' | awk '/^  [^ ]/ {print $1}'; }
 # Every name of every option: "-o,--output TEXT" gives -o and --output.
 options() {
-  "$mksfx" "$@" --help | sed -n '/^Options:/,/^$/p' | awk '$1 ~ /^-/ {print $1}' | tr ',' '\n' |
+  "$mksfx" "$@" --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ {print $1}' | tr ',' '\n' |
     sed 's/[:=].*//' | tr '\n' ' ' | sed 's/ $//'
 }
 

@@ -7,7 +7,8 @@ mksfx=$1 output=$2
 # Text as roff: backslashes doubled, a line starting with . or ' kept as text.
 roff() { sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
 # The commands a (sub)command's help lists.
-commands() { "$mksfx" "$@" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NF && !/:$/ {print $1}'; }
+# A command is named at the start of its line; its description may continue below.
+commands() { "$mksfx" "$@" --help | sed -n '/^Subcommands:/,/^$/p' | awk '/^  [^ ]/ {print $1}'; }
 # Help lines longer than a manual's page are folded at a space.
 preformatted() { echo ".nf"; fold -s -w 78 | roff; echo ".fi"; }
 
@@ -31,5 +32,5 @@ top=$("$mksfx" --help)
     done
   done
   echo ".SH EXIT STATUS"
-  echo "$top" | grep '^Exit codes:' | roff
+  echo "$top" | sed -n '/^Exit codes:/,/^$/p' | roff
 } >"$output"

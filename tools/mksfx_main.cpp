@@ -1,10 +1,12 @@
 // mksfx: the builder's command line. `mksfx build` turns a release manifest into an
 // installer; the other commands read, check, unpack and picture installers (tools/commands/).
 #include <CLI/CLI.hpp>
+#include <memory>
 #include <string>
 
 #include "tools/commands/command_line.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/help_formatter.h"
 #include "tools/common/signal_cleanup.h"
 #include "tools/common/standard_streams.h"
 #include "tools/manifests/manifest.h"
@@ -18,15 +20,18 @@ constexpr void (*kCommands[])(CLI::App&, int&) = {
 
 void BuildCommandLine(CLI::App& app, int& exitCode) {
   app.name("mksfx");
+  // Before the commands: each takes its parent's formatter when it is added.
+  app.formatter(std::make_shared<HelpFormatter>());
   app.description("mksfx - builds self-extracting installers for text-mode PC releases");
   app.set_version_flag("-V,--version", "mksfx " SFX_VERSION);
   app.require_subcommand(1);
   for (const auto add : kCommands) add(app, exitCode);
   // Set after the commands are added: a command takes over its parent's footer.
-  app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub STUB] "
-                         "[--accept-any-picture]\n"
+  app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub STUB]\n"
+                         "            [--accept-any-picture]\n"
                          "mksfx build --from DIR -o OUTPUT [--releaser NAME] [--date D] "
-                         "[--time T] [--viewer NAME] [--bar-step S] [--picture FILE]\n"
+                         "[--time T]\n"
+                         "            [--viewer NAME] [--bar-step S] [--picture FILE]\n"
                          "mksfx COMMAND --help explains each command.\n\n"
                          "Exit codes: 0 done; 1 the command failed (one line per problem on "
                          "the standard error); 2 a mistake in the command line, nothing "

@@ -30,7 +30,7 @@ expect "--house" mksfx picture check --ho
 expect "" mksfx list INST
 # Every option of every command's help is offered for that command.
 for command in build list verify extract preview "picture check" "picture convert" record; do
-  for option in $("$mksfx" $command --help | sed -n '/^Options:/,/^$/p' | awk '$1 ~ /^-/ {print $1}' |
+  for option in $("$mksfx" $command --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ {print $1}' |
                   tr ',' '\n' | sed 's/[:=].*//'); do
     # shellcheck disable=SC2086
     [[ " $(offered mksfx $command -) " == *" $option "* ]] ||

@@ -15,13 +15,14 @@ const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relativ
   time = "00:58"              # shown after "time: "
   viewer = "\\TRV-INFO.EXE"   # a file entry placed directly in the destination,
                               # started from there at the end
-  bar_step = 4.0              # optional: progress-bar cells per entry; default: the
-                              # largest whole step with step x entries <= 25
+  bar_step = 4.0              # optional: progress-bar cells per entry; default:
+                              # the largest whole step with step x entries <= 25
   picture = "screen.bin"      # optional: a 4000-byte screen image, or ANSI art
                               # in a file ending in .ANS; default: the stub's
                               # built-in picture
-  compression = "lzma"        # optional: "lzma" (the default) packs the entries that
-                              # shrink into one LZMA stream; "none" stores them all
+  compression = "lzma"        # optional: "lzma" (the default) packs the entries
+                              # that shrink into one LZMA stream; "none" stores
+                              # them all
 
   [[entry]]                   # one table per entry, in the order they install
   name = "FILE_ID.DIZ"        # an MS-DOS 8.3 name, stored upper-case
@@ -29,15 +30,15 @@ const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relativ
 
   [[entry]]
   name = "SUB"
-  kind = "directory"          # later file entries go into SUB, directly under the
-                              # destination; kind is "file" when left out
+  kind = "directory"          # later file entries go into SUB, directly under
+                              # the destination; kind is "file" when left out
 
   [[entry]]
   name = "DATA.BI_"           # a name ending in "_" is stored word-encoded; it
   source = "files/data.bic"   # installs as DATA.BIC
 
-Texts are UTF-8 and must have code page 437 characters; the release lines must fit
-the installer's 32-cell log rows.)";
+Texts are UTF-8 and must have code page 437 characters; the release lines must
+fit the installer's 32-cell log rows.)";
 
 namespace {
 
