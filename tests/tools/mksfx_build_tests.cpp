@@ -176,6 +176,41 @@ TEST_F(MksfxBuildTest, TheDefaultBarStepCountsEntriesOfBothKinds) {
   EXPECT_EQ(BlockOf(folder_.Read("out/INSTALL.EXE")).barStep, 3.0);  // 7 x 3 <= 25
 }
 
+// A step that gives no cell builds, with a warning: the bar would stay empty until the end.
+TEST_F(MksfxBuildTest, ABarStepOfNoCellIsWarnedAbout) {
+  struct Case {
+    const char* what;
+    std::string extra;
+    size_t directories;   // added to this build's six files
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"a step of half a cell", "bar_step = 0.5\n", 0,
+       "bar_step 0.5 gives 0 progress-bar cells per entry (6 entries"},
+      {"the default step for 26 entries", "", 20,
+       "bar_step 0 gives 0 progress-bar cells per entry (26 entries, the bar has 25)"},
+      {"the default step for 25 entries", "", 19, ""},
+      {"a whole step", "bar_step = 1\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ManifestValues values = thisBuild_;
+    values.extra = c.extra;
+    for (size_t i = 0; i < c.directories; ++i)
+      values.entries.push_back(DirectoryEntryToml("D" + std::to_string(i)));
+
+    ToolRun run = Build(values);
+
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    if (c.warning.empty())
+      EXPECT_THAT(run.standardError, testing::Not(HasSubstr("progress-bar cells")));
+    else
+      EXPECT_THAT(
+          run.standardError,
+          HasSubstr("mksfx build: " + folder_.Path("release.toml").string() + ": " + c.warning));
+  }
+}
+
 TEST_F(MksfxBuildTest, DirectoriesTakeNoBytesAndWordEncodedFilesTakeTwoPerByte) {
   folder_.Write("files/readme.txt", "hello");
   folder_.Write("files/data.bic", std::string("ab\0\xFF", 4));
@@ -300,6 +335,11 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
       {"a bar step too large for the table",
        [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = 4.99999999999\n"; },
        "entries gives 30 progress-bar cells; the bar has 25"},
+      {"a negative bar step", [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = -1\n"; },
+       "bar_step -1 is below 0"},
+      {"a negative bar step as large as a 16-bit count",
+       [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = -32768.0\n"; },
+       "bar_step -32768 is below 0"},
       {"a bar step that is no number",
        [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = nan\n"; },
        "bar_step must be a finite number"},

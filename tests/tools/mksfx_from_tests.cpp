@@ -110,6 +110,7 @@ TEST_F(MksfxFromTest, RefusesWhatTheInstallerCannotInstall) {
     const char* what;
     std::function<void(TempFolder&)> arrange;
     const char* message;
+    std::vector<std::string> options = {};
   };
   const Refusal refusals[] = {
       {"a folder two levels down", [](TempFolder& f) { f.Write("REL/ADOCS/DEEP/x.txt", "x"); },
@@ -122,6 +123,7 @@ TEST_F(MksfxFromTest, RefusesWhatTheInstallerCannotInstall) {
        "the installer uses the name TEMPINST.TRV itself"},
       {"more than one program", [](TempFolder& f) { f.Write("REL/setup.bat", "#!x"); },
        "--viewer is needed: "},
+      {"a negative bar step", [](TempFolder&) {}, "bar_step -1 is below 0", {"--bar-step", "-1"}},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
@@ -130,8 +132,11 @@ TEST_F(MksfxFromTest, RefusesWhatTheInstallerCannotInstall) {
     folder.Write("REL/ADOCS/a.txt", "a");
     r.arrange(folder);
 
-    ToolRun run = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
-                           folder.Path("REL.EXE").string()});
+    std::vector<std::string> argv = {MKSFX,    "build",
+                                     "--from", folder.Path("REL").string(),
+                                     "-o",     folder.Path("REL.EXE").string()};
+    argv.insert(argv.end(), r.options.begin(), r.options.end());
+    ToolRun run = RunTool(argv);
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.standardError, HasSubstr(r.message));

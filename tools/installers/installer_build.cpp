@@ -172,10 +172,13 @@ Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& r
   return Ok();
 }
 
-Status PlanBarStep(const Manifest& manifest, Plan& plan) {
+Status PlanBarStep(const Manifest& manifest, const BuildRequest& request, const std::string& origin,
+                   Plan& plan) {
   size_t n = plan.block.entries.size();
   double step = manifest.barStep ? *manifest.barStep : DefaultBarStep(n);
   if (auto status = CheckBarStep(step, n); !status.ok()) return status;
+  if (auto warning = EmptyBarWarning(step, n); warning && request.notes != nullptr)
+    request.notes->push_back(origin + ": " + *warning);
   plan.block.barStep = step;
   return Ok();
 }
@@ -445,7 +448,7 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
     for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.written))
       request.notes->push_back(origin + ": " + warning);
   if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
-  if (auto s = inManifest(PlanBarStep(m, plan)); !s.ok()) return s;
+  if (auto s = inManifest(PlanBarStep(m, request, origin, plan)); !s.ok()) return s;
   if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
   const Compression compression =
       request.compression.value_or(m.compression.value_or(Compression::kLzma));

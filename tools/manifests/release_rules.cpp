@@ -73,7 +73,8 @@ bool ViewerInDestination(const std::string& viewer, const std::vector<BlockEntry
 
 Status CheckBarStep(double step, size_t entries) {
   if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
-  if (std::fabs(step) >= 32768) return Fail("bar_step " + ShortestDecimal(step) + " is too large");
+  if (step < 0) return Fail("bar_step " + ShortestDecimal(step) + " is below 0");
+  if (step >= 32768) return Fail("bar_step " + ShortestDecimal(step) + " is too large");
   // The installer's own rule; below 32768 in size, the step's cells never saturate.
   long long cells = BarStepCells(step) * static_cast<long long>(entries);
   if (cells > kBarCells)
@@ -81,6 +82,13 @@ Status CheckBarStep(double step, size_t entries) {
                 " entries gives " + std::to_string(cells) + " progress-bar cells; the bar has " +
                 std::to_string(kBarCells));
   return Ok();
+}
+
+std::optional<std::string> EmptyBarWarning(double step, size_t entries) {
+  if (entries == 0 || !std::isfinite(step) || BarStepCells(step) != 0) return std::nullopt;
+  return "bar_step " + ShortestDecimal(step) + " gives 0 progress-bar cells per entry (" +
+         std::to_string(entries) + " entries, the bar has " + std::to_string(kBarCells) +
+         "): the bar stays empty until the end";
 }
 
 Status CheckInformationLine(const std::string& key, const std::string& prefix,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ extern const char kViewerRule[];
 
 // The progress bar's cells per entry times the entries stay within its 25 cells.
 Status CheckBarStep(double barStep, size_t entries);
+// A warning when the step gives no cell at all: the bar then stays empty until the end.
+std::optional<std::string> EmptyBarWarning(double barStep, size_t entries);
 
 // A release-information line (prefix + value, in cells) fits the activity-log row that
 // later covers it.
