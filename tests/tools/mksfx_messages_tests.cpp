@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,45 @@ TEST(MksfxMessagesTest, OneKeyLeftIsOneKey) {
                          "--keys", "1s dest 600ms Enter 2s Space 3s Enter Enter"});
   EXPECT_EQ(run.exitCode, 0) << run.standardError;
   EXPECT_THAT(run.standardError, HasSubstr("with 1 key of the script unused"));
+}
+
+TEST(MksfxMessagesTest, AnInstallerThatStopsEarlySaysWhy) {
+  TempFolder folder;
+  const std::string png = folder.Path("OUT.PNG").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"preview", SFX_STUB, "-o", png, "--state", "prompt"},
+       std::string(SFX_STUB) + " has nothing appended: its package is empty"},
+      {{"record", DEMO_INSTALLER, "-o", folder.Path("RUN.GIF").string(), "--dest",
+        "C:\\GAMES\\ACME"},
+       "asks for the destination again: it cannot make that folder on its scratch drive C:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> argv = {MKSFX};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ToolRun run = RunTool(argv);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr(c.says));
+    EXPECT_THAT(run.standardError, Not(HasSubstr("exit code 0")));
+    EXPECT_THAT(folder.List(), testing::IsEmpty());
+  }
+}
+
+// The destination the recording page shows in its example is one the installer makes.
+TEST(MksfxMessagesTest, TheRecordingPagesDestinationRecords) {
+  std::ifstream page(std::filesystem::path(DOCS_IMAGES).parent_path() / "recording.md");
+  std::string line, destination;
+  while (std::getline(page, line))
+    if (size_t at = line.find("--dest '"); at != std::string::npos && line.starts_with("mksfx"))
+      destination = line.substr(at + 8, line.find('\'', at + 8) - at - 8);
+  ASSERT_FALSE(destination.empty()) << "no --dest example in docs/recording.md";
+  TempFolder folder;
+  ToolRun run = RunTool({MKSFX, "record", DEMO_INSTALLER, "-o", folder.Path("RUN.GIF").string(),
+                         "--dest", destination});
+  EXPECT_EQ(run.exitCode, 0) << destination << ": " << run.standardError;
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ Status LoadRelease(const std::string& input, const std::string& stub) {
   if (!IsAnsiArtPath(input) && file.value()->Size() != kTextBufferBytes) {
     auto installer = ReadInstallerFile(*file.value());
     if (installer.ok()) {
+      if (PackageBytesInFile(installer.value()) == 0)
+        return Fail(input +
+                    " has nothing appended: its package is empty, so the installer ends after "
+                    "its first line, before any state to preview (mksfx build makes an "
+                    "installer with a package)");
       previewFile = std::move(file.value());
       return CopyReleaseBlock(installer.value(), previewBlock);
     }

@@ -80,6 +80,10 @@ Status PlaceProgram(const ReleaseBlock& release, const std::string& path, const 
 
 }  // namespace
 
+const char kDestinationAskedAgain[] =
+    "the installer asks for the destination again: it cannot make that folder on its "
+    "scratch drive C: (it makes one folder, in one that exists)";
+
 void KeyWaitDriver::Polled() {
   if (VirtualKeyPending() || VirtualDac().generation != dacGeneration_) {
     dacGeneration_ = VirtualDac().generation;

@@ -30,6 +30,9 @@ class KeyWaitDriver : public VirtualRunDriver {
   uint32_t dacGeneration_ = 0;
 };
 
+// Why the installer asks for the destination again after Enter, on the child's drive C:.
+extern const char kDestinationAskedAgain[];
+
 // What the child wrote to its pipe, and how it ended.
 struct ChildRun {
   std::string records;

@@ -95,10 +95,7 @@ Result<TextScreen> PreviewScreen(const ReleaseBlock& release, const std::string&
     std::memcpy(&screen, run.value().records.data(), sizeof screen);
     return screen;
   }
-  if (run.value().exitCode == Previewer::kRefusedExit)
-    return Fail(
-        "the installer asks for the destination again: it cannot make that folder on its "
-        "scratch drive C: (it makes one folder, in one that exists)");
+  if (run.value().exitCode == Previewer::kRefusedExit) return Fail(kDestinationAskedAgain);
   return Fail(StoppedWith("the installer", run.value().exitCode, run.value().report) +
               " before that state");
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/key_codes.h"
 #include "platform/pc/display.h"
 #include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
@@ -25,7 +26,13 @@ constexpr uint64_t kFramesPerFileOperation = 3;
 constexpr uint64_t kLongestRunNs = 30ull * 60 * 1'000'000'000;
 constexpr int kStoppedExit = 97;  // the child stopped the run itself; its last record says why
 
-enum RecordType : uint8_t { kSample = 'F', kEnd = 'E', kOutOfKeys = 'K', kTooLong = 'L' };
+enum RecordType : uint8_t {
+  kSample = 'F',
+  kEnd = 'E',
+  kOutOfKeys = 'K',
+  kAskedAgain = 'A',  // out of keys at the prompt, after an Enter there
+  kTooLong = 'L'
+};
 
 // The parent is gone when a write fails; nobody would see more.
 void WriteAll(int fd, const void* data, size_t count) {
@@ -93,8 +100,15 @@ class Recorder final : public KeyWaitDriver {
   }
 
   void KeyDue(uint64_t waitingSinceNs) override {
-    if (next_ == keys_.size()) Stop(kOutOfKeys, VirtualClockNs());
+    // The cursor shows only at the prompt: shown again after its Enter, the destination was
+    // refused, and the script's later keys went into the field.
+    const bool atPrompt = !CursorHidden(VirtualScreen());
+    if (next_ == keys_.size())
+      Stop(enteredAtPrompt_ && atPrompt ? kAskedAgain : kOutOfKeys, VirtualClockNs());
     const ScriptKey& key = keys_[next_++];
+    // Enter on an empty field asks for the start folder, which is refused for its own reason.
+    if (atPrompt && key.ascii == kKeyEnter && typedAtPrompt_) enteredAtPrompt_ = true;
+    if (atPrompt && key.ascii >= 0x20) typedAtPrompt_ = true;
     VirtualMoveClockTo(waitingSinceNs + key.delayNs);
     if (key.isBreak)
       VirtualPressBreak();
@@ -122,6 +136,8 @@ class Recorder final : public KeyWaitDriver {
   ScreenSnapshot last_{};
   bool captured_ = false;
   bool ended_ = false;
+  bool typedAtPrompt_ = false;
+  bool enteredAtPrompt_ = false;
 };
 
 std::string Seconds(uint64_t ns) {
@@ -157,6 +173,9 @@ Result<ScreenRecording> ReadRecords(const std::string& records, int exitCode, st
     } else if (type == kOutOfKeys) {
       return Fail("the key script ran out: the installer waits for a key at " + Seconds(number) +
                   " into its run; end the script with the keys that finish the installation");
+    } else if (type == kAskedAgain) {
+      return Fail(std::string(kDestinationAskedAgain) + "; the key script ran out at the prompt, " +
+                  Seconds(number) + " into its run");
     } else if (type == kTooLong) {
       return Fail("the installer still runs after " + Seconds(number) +
                   " of recording; a recording is at most 30 minutes long");
