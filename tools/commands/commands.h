@@ -11,4 +11,7 @@ void AddVerifyCommand(CLI::App& app, int& exitCode);
 void AddExtractCommand(CLI::App& app, int& exitCode);
 void AddPreviewCommand(CLI::App& app, int& exitCode);
 void AddPictureCommand(CLI::App& app, int& exitCode);
+// The picture group's own commands, added to `mksfx picture`.
+void AddPictureCheckCommand(CLI::App& picture, int& exitCode);
+void AddPictureConvertCommand(CLI::App& picture, int& exitCode);
 void AddRecordCommand(CLI::App& app, int& exitCode);
