@@ -63,6 +63,22 @@ std::string HelpFormatter::make_subcommand(const CLI::App* sub) const {
   return out.str();
 }
 
+// A description shares its option's line only after two blanks at least, so that whoever
+// reads the help back (the manual page's writer) can tell a long name from the two.
+std::string HelpFormatter::make_option(const CLI::Option* option, bool positional) const {
+  const std::size_t width = get_column_width();
+  const std::string name = "  " + make_option_name(option, positional) + make_option_opts(option);
+  const std::string description = make_option_desc(option);
+  std::string out = name;
+  if (!description.empty()) {
+    out += name.size() + 2 <= width ? std::string(width - name.size(), ' ')
+                                    : "\n" + std::string(width, ' ');
+    for (const char c : description)
+      out += c == '\n' ? "\n" + std::string(width, ' ') : std::string(1, c);
+  }
+  return out + "\n";
+}
+
 std::string HelpFormatter::make_option_desc(const CLI::Option* option) const {
   return FoldedHelpText(option->get_description(), get_column_width());
 }
