@@ -121,6 +121,9 @@ TEST(MksfxMessagesTest, AFolderForAnOutputGetsAnExampleOfItsKind) {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
+      {{"build", folder.Path("ART.ANS").string(), "-o", out}, "for example " + out + "/INSTALL"},
+      {{"build", folder.Path("ART.ANS").string(), "--target", "dos", "--stub", SFX_STUB, "-o", out},
+       "for example " + out + "/INSTALL.EXE"},
       {{"preview", DEMO_INSTALLER, "-o", out}, "-o " + out + " is a folder"},
       {{"preview", DEMO_INSTALLER, "-o", out}, "for example " + out + "/SCREEN.PNG"},
       {{"picture", "convert", folder.Path("ART.ANS").string(), "-o", out},

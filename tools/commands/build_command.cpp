@@ -65,7 +65,8 @@ Status CheckBuildPaths(const BuildOptions& o) {
       return Fail("--picture " + usable.error());
   if (auto usable = CheckInputFile(o.request.stub.string()); !usable.ok())
     return Fail("stub: " + usable.error());
-  return CheckOutputFile(o.request.output.string(), "-o");
+  return CheckOutputFile(o.request.output.string(), "-o",
+                         o.target == "dos" ? "INSTALL.EXE" : "INSTALL");
 }
 
 Status Build(BuildOptions& o) {
