@@ -1,5 +1,7 @@
 // `mksfx build MANIFEST -o OUTPUT` and `mksfx build --from DIR -o OUTPUT`: the stub copied
 // with the release's block filled in, then the package.
+#include "tools/commands/build_command.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,16 +20,6 @@
 #include "tools/manifests/manifest.h"
 
 namespace {
-
-struct BuildOptions {
-  BuildRequest request;
-  std::string target = "host";
-  FolderRelease folder;
-  CLI::Option* manifest = nullptr;
-  CLI::Option* from = nullptr;
-  std::string compression;  // empty: the manifest's, else lzma
-  bool quiet = false;
-};
 
 // 1234567 as "1,234,567".
 std::string Grouped(uint64_t n) {
@@ -52,12 +44,12 @@ std::string SummaryLine(const std::string& output, const BuildSummary& s) {
 // Every path the build reads or writes, looked at before the build starts.
 Status CheckBuildPaths(const BuildOptions& o) {
   const std::string manifest = o.request.manifest.string();
-  if (o.manifest->count() > 0 && std::filesystem::is_directory(o.request.manifest))
+  if (o.fromManifest && std::filesystem::is_directory(o.request.manifest))
     return Fail(manifest + " is a folder, not a manifest; to build from a folder's files, " +
                 "give it as --from " + manifest);
-  if (o.manifest->count() > 0)
+  if (o.fromManifest)
     if (auto usable = CheckInputFile(manifest); !usable.ok()) return usable;
-  if (o.from->count() > 0 && !std::filesystem::is_directory(o.folder.folder))
+  if (o.fromFolder && !std::filesystem::is_directory(o.folder.folder))
     return Fail("--from " + o.folder.folder.string() + ": " +
                 (std::filesystem::exists(o.folder.folder) ? "not a folder" : "no such folder"));
   if (o.folder.picture)
@@ -77,10 +69,9 @@ Status Build(BuildOptions& o) {
     if (!stub.ok()) return stub.failure();
     o.request.stub = stub.value();
   }
-  if (o.manifest->count() == 0 && o.from->count() == 0)
-    return Fail("give a MANIFEST, or --from DIR");
+  if (!o.fromManifest && !o.fromFolder) return Fail("give a MANIFEST, or --from DIR");
   if (auto paths = CheckBuildPaths(o); !paths.ok()) return paths;
-  if (o.manifest->count() > 0) return BuildInstaller(o.request);
+  if (o.fromManifest) return BuildInstaller(o.request);
   o.folder.stubKind = KindOfStubFile(o.request.stub.string());
   auto manifest = ManifestFromFolder(o.folder);
   if (!manifest.ok()) return manifest.failure();
@@ -89,8 +80,10 @@ Status Build(BuildOptions& o) {
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);
 }
 
-// The build with its notes reported and, on a terminal, one line on what it wrote.
-Status RunBuild(BuildOptions& o) {
+}  // namespace
+
+Status RunBuild(const BuildOptions& options) {
+  BuildOptions o = options;
   std::vector<std::string> notes;
   o.request.notes = &notes;
   BuildSummary summary;
@@ -106,13 +99,11 @@ Status RunBuild(BuildOptions& o) {
   return status;
 }
 
-}  // namespace
-
 void AddBuildCommand(CLI::App& app, int& exitCode) {
   auto o = std::make_shared<BuildOptions>();
   CLI::App* build = app.add_subcommand(
       "build", "Write an installer: the stub with the release's block, then the package");
-  o->manifest =
+  CLI::Option* manifest =
       build->add_option("MANIFEST", o->request.manifest, "the release manifest (TOML, see below)");
   build
       ->add_option("-o,--output", o->request.output,
@@ -146,46 +137,50 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
                   "take a viewer the installer cannot start (a batch file, an empty file, a "
                   "program of the other target); the installer then ends without running it");
   FolderRelease& folder = o->folder;
-  o->from = build->add_option(
+  CLI::Option* from = build->add_option(
       "--from", folder.folder,
       "build from a folder instead of a manifest: its files in name order, then each folder "
       "in it as a directory entry followed by its files (one level of folders; deeper ones "
       "are refused, since the installer makes every directory directly under the "
       "destination). Every name must be an 8.3 name; one ending in \"_\" is stored "
       "word-encoded. A symbolic link is refused unless --dereference");
-  o->from->excludes(o->manifest);
+  from->excludes(manifest);
   build->add_option("--releaser", folder.releaser, "with --from: the releaser (default: none)")
-      ->needs(o->from);
+      ->needs(from);
   build
       ->add_option("--date", folder.date,
                    "with --from: the release date (default: the newest file's, DD-MM-YY)")
-      ->needs(o->from);
+      ->needs(from);
   build
       ->add_option("--time", folder.time,
                    "with --from: the release time (default: the newest file's, HH:MM)")
-      ->needs(o->from);
+      ->needs(from);
   build
       ->add_option("--viewer", folder.viewer,
                    "with --from: the program started at the end, a file at the folder's top "
                    "(default: the only one there that the installer can start: for DOS an "
                    ".EXE or .COM program, for the host an ELF program or #! script named "
                    ".EXE, .COM or .BAT)")
-      ->needs(o->from);
+      ->needs(from);
   build
       ->add_option("--bar-step", folder.barStep,
                    "with --from: progress-bar cells per entry (default: the largest whole "
                    "step with step x entries <= 25)")
-      ->needs(o->from);
+      ->needs(from);
   build
       ->add_option("--picture", folder.picture,
                    "with --from: a 4000-byte screen image or ANSI art (.ANS) (default: the "
                    "stub's built-in picture)")
-      ->needs(o->from);
+      ->needs(from);
   build
       ->add_flag("--dereference", folder.dereference,
                  "with --from: pack the file or folder a symbolic link points to (links are "
                  "refused otherwise)")
-      ->needs(o->from);
+      ->needs(from);
   build->footer(kManifestHelp);
-  build->callback([o, &exitCode] { exitCode = ExitCodeAfter("build", RunBuild(*o)); });
+  build->callback([o, manifest, from, &exitCode] {
+    o->fromManifest = manifest->count() > 0;
+    o->fromFolder = from->count() > 0;
+    exitCode = ExitCodeAfter("build", RunBuild(*o));
+  });
 }

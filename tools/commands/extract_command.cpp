@@ -1,4 +1,6 @@
 // `mksfx extract INSTALLER [-C DIR]`: one line per entry and a progress bar on a terminal.
+#include "tools/commands/extract_command.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,13 +81,7 @@ class TerminalReport final : public ExtractionReport {
   uint64_t doneBytes_ = 0;
 };
 
-struct ExtractOptions {
-  std::string installer;
-  std::string directory = ".";
-  bool verbose = false;
-  bool quiet = false;
-  bool noVerify = false;
-};
+}  // namespace
 
 Status RunExtract(const ExtractOptions& options) {
   std::error_code error;
@@ -122,8 +118,6 @@ Status RunExtract(const ExtractOptions& options) {
                 ShownMessage(options.directory).c_str());
   return Ok();
 }
-
-}  // namespace
 
 void AddExtractCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ExtractOptions>();

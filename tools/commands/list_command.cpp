@@ -1,4 +1,6 @@
 // `mksfx list INSTALLER [--json]`.
+#include "tools/commands/list_command.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,13 +12,6 @@
 #include "tools/installers/release_listing.h"
 #include "tools/installers/shipped_stubs.h"
 
-namespace {
-
-struct ListOptions {
-  std::string installer;
-  bool json = false;
-};
-
 Status RunList(const ListOptions& options) {
   auto installer = ReadInstallerFile(options.installer);
   if (!installer.ok()) return installer.failure();
@@ -27,8 +22,6 @@ Status RunList(const ListOptions& options) {
   std::fputs(text.c_str(), stdout);
   return Ok();
 }
-
-}  // namespace
 
 void AddListCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ListOptions>();

@@ -1,4 +1,6 @@
 // `mksfx preview INPUT -o OUT.png [--state ...]`.
+#include "tools/commands/preview_command.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -78,14 +80,7 @@ const std::map<std::string, PreviewState> kStates = {{"picture", PreviewState::k
                                                      {"progress", PreviewState::kProgress},
                                                      {"done", PreviewState::kDone}};
 
-struct PreviewOptions {
-  std::string input;
-  std::string output;
-  std::string state = "picture";
-  std::string destination;
-  std::string font = kDefaultFontPath;
-  std::string stub;  // the host stub installed with mksfx
-};
+}  // namespace
 
 Status RunPreview(const PreviewOptions& options) {
   CommandInputs inputs("the preview");
@@ -118,8 +113,6 @@ Status RunPreview(const PreviewOptions& options) {
   const std::string_view pictureBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return WriteWholeFiles({{"-o", options.output, pictureBytes}}, inputs);
 }
-
-}  // namespace
 
 void AddPreviewCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<PreviewOptions>();

@@ -1,4 +1,6 @@
 // `mksfx record INSTALLER -o FILE.gif [--keys SCRIPT] [--dest TEXT] [--cast FILE.cast]`.
+#include "tools/commands/record_command.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -61,15 +63,7 @@ bool SameOutputName(const std::string& a, const std::string& b) {
          one.st_ino == other.st_ino;
 }
 
-struct RecordOptions {
-  std::string installer;
-  std::string output;
-  std::string keys = kDefaultKeyScript;
-  std::string destination;
-  std::string font = kDefaultFontPath;
-  std::string cast;
-  std::string html;
-};
+}  // namespace
 
 Status RunRecord(const RecordOptions& options) {
   if (!options.html.empty() && !WebPlayerBundled())
@@ -141,8 +135,6 @@ Status RunRecord(const RecordOptions& options) {
     std::printf("%s: %zu bytes\n", ShownMessage(options.html).c_str(), page.size());
   return Ok();
 }
-
-}  // namespace
 
 void AddRecordCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<RecordOptions>();

@@ -1,4 +1,6 @@
 // `mksfx verify INSTALLER`.
+#include "tools/commands/verify_command.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,16 +14,6 @@
 #include "tools/installers/installer_verify.h"
 #include "tools/installers/shipped_stubs.h"
 
-namespace {
-
-struct VerifyOptions {
-  std::string installer;
-  bool acceptAnyPicture = false;
-  bool acceptAnyViewer = false;
-  bool quiet = false;
-};
-
-// Each problem and warning a line on the standard error; true when the installer is whole.
 Result<bool> RunVerify(const VerifyOptions& options) {
   auto file = OpenFileSource(options.installer);
   if (!file.ok()) return file.failure();
@@ -59,8 +51,6 @@ Result<bool> RunVerify(const VerifyOptions& options) {
               static_cast<unsigned long long>(PackageBytesInFile(f)));
   return true;
 }
-
-}  // namespace
 
 void AddVerifyCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<VerifyOptions>();
