@@ -176,18 +176,31 @@ TEST(MksfxMessagesTest, AnInstallerThatStopsEarlySaysWhy) {
   }
 }
 
-// The destination the recording page shows in its example is one the installer makes.
-TEST(MksfxMessagesTest, TheRecordingPagesDestinationRecords) {
+// Each command of the recording page's example, on the demo installer, runs as written.
+TEST(MksfxMessagesTest, TheRecordingPagesExamplesRunAsWritten) {
   std::ifstream page(std::filesystem::path(DOCS_IMAGES).parent_path() / "recording.md");
-  std::string line, destination;
-  while (std::getline(page, line))
-    if (size_t at = line.find("--dest '"); at != std::string::npos && line.starts_with("mksfx"))
-      destination = line.substr(at + 8, line.find('\'', at + 8) - at - 8);
-  ASSERT_FALSE(destination.empty()) << "no --dest example in docs/recording.md";
-  TempFolder folder;
-  ToolRun run = RunTool({MKSFX, "record", DEMO_INSTALLER, "-o", folder.Path("RUN.GIF").string(),
-                         "--dest", destination});
-  EXPECT_EQ(run.exitCode, 0) << destination << ": " << run.standardError;
+  std::string line;
+  std::vector<std::string> commands;
+  bool inExample = false;
+  while (std::getline(page, line)) {
+    if (line.starts_with("```"))
+      inExample = line == "```sh" && commands.empty();
+    else if (inExample && line.starts_with("mksfx "))
+      commands.push_back(line);
+  }
+  ASSERT_FALSE(commands.empty()) << "no example in docs/recording.md";
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    TempFolder folder;
+    std::filesystem::copy_file(DEMO_INSTALLER, folder.Path("ACME-SFX"));
+    const std::string script = "mksfx() { \"$MKSFX\" \"$@\"; }\ncd \"$1\" && " + command;
+    ToolStart start;
+    start.environment = {{"MKSFX", MKSFX}};
+    ToolRun run = RunToolWith({"/bin/sh", "-c", script, "sh", folder.Path().string()}, start);
+    if (run.standardError.find("built without the web player") != std::string::npos) continue;
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE(folder.Exists("acme.gif"));
+  }
 }
 
 }  // namespace
