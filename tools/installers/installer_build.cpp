@@ -29,9 +29,9 @@
 #include "tools/installers/package_stream.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/sha256.h"
-#include "tools/manifests/dos_name.h"
 #include "tools/manifests/driver_names.h"
 #include "tools/manifests/manifest.h"
+#include "tools/manifests/manifest_row.h"
 #include "tools/manifests/release_rules.h"
 #include "tools/manifests/viewer_program.h"
 #include "tools/pictures/picture_check.h"
@@ -112,11 +112,9 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
   std::vector<BlockEntry>& entries = plan.block.entries;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
-    auto name = DosName(m.name);
-    if (!name.ok())
-      return Fail(EntryLabel(i + 1, m.name) + ": the name " + name.error() +
-                  DirectoryEntryHint(m.name));
-    entries.push_back(BlockEntry{name.value(), 0, 0, static_cast<uint8_t>(m.kind), kStoredEntry});
+    auto row = BlockEntryOf(m);
+    if (!row.ok()) return Fail(EntryLabel(i + 1, m.name) + ": " + row.error());
+    entries.push_back(row.value());
     plan.written.push_back(m.name);
   }
   if (auto status = CheckEntryPlaces(entries, plan.written); !status.ok()) return status;

@@ -1,0 +1,12 @@
+// A manifest's entry as the builder's table row it becomes: the one place where the two
+// meet.
+#pragma once
+
+#include "tools/common/result.h"
+#include "tools/common/table_row.h"
+#include "tools/manifests/manifest.h"
+
+// The row for entry: its name as the table stores it (a valid 8.3 name in upper case), its
+// kind, stored, its offset and size zero until the package is planned. An error says why
+// the name cannot be stored.
+Result<BlockEntry> BlockEntryOf(const ManifestEntry& entry);
