@@ -11,6 +11,20 @@ options() {
   "$mksfx" "$@" --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ {print $1}' | tr ',' '\n' |
     sed 's/[:=].*//' | tr '\n' ' ' | sed 's/ $//'
 }
+# "NAMES|VALUES" for each option that takes one of a set of values: "--target TEXT:{host,dos}"
+# gives "--target|host dos".
+choices() {
+  "$mksfx" "$@" --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ {print $1 " " $2}' |
+    sed -n 's/^\([^ ]*\) [A-Z]*:{\([^}]*\)}.*/\1|\2/p' | tr ',' ' '
+}
+# The case lines that set the values of the option before the cursor, for one command.
+value_cases() {
+  local words=$1 names values name
+  shift
+  while IFS='|' read -r names values; do
+    for name in ${names//,/ }; do echo "    '$words $name') values=\"$values\" ;;"; done
+  done < <(choices "$@")
+}
 
 {
   echo "# bash completion for mksfx, written from mksfx --help at build time."
@@ -32,6 +46,18 @@ options() {
     done
   done
   echo '  esac'
+  echo '  # The values of an option that takes one of a few.'
+  echo '  local values=""'
+  echo '  case "$path ${COMP_WORDS[COMP_CWORD - 1]}" in'
+  for command in $(commands); do
+    value_cases "$command" "$command"
+    for sub in $(commands "$command"); do value_cases "$command $sub" "$command" "$sub"; done
+  done
+  echo '  esac'
+  echo '  if [[ -n $values ]]; then'
+  echo '    mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")'
+  echo '    return'
+  echo '  fi'
   echo '  # Options and command names from the lists; any other word as a file name.'
   echo '  COMPREPLY=()'
   echo '  if [[ $cur == -* ]]; then'

@@ -28,6 +28,14 @@ expect "--accept-any-picture --accept-any-viewer" mksfx build --acc
 expect "--accept-any-picture --accept-any-viewer" mksfx build m.toml -o OUT --acc
 expect "--house" mksfx picture check --ho
 expect "" mksfx list INST
+# The values of the options that take one of a few; a file name elsewhere.
+expect "host dos" mksfx build --target ""
+expect "dos" mksfx build m.toml -o OUT --target d
+expect "lzma none" mksfx build --compression ""
+expect "picture prompt info progress done" mksfx preview --state ""
+expect "prompt progress" mksfx preview INST -o OUT.png --state pr
+expect "" mksfx build --target dos -o ""
+expect "" mksfx preview --stub ""
 # Every option of every command's help is offered for that command.
 for command in build list verify extract preview "picture check" "picture convert" record; do
   for option in $("$mksfx" $command --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ {print $1}' |
@@ -36,5 +44,15 @@ for command in build list verify extract preview "picture check" "picture conver
     [[ " $(offered mksfx $command -) " == *" $option "* ]] ||
       { echo "FAIL: mksfx $command - does not offer $option" >&2; status=1; }
   done
+done
+# Every option whose help lists its values offers them, under each of its names.
+for command in build preview; do
+  while read -r names values; do
+    for name in ${names//,/ }; do
+      # shellcheck disable=SC2086
+      [[ $(offered mksfx $command "$name" "") == "${values//,/ }" ]] ||
+        { echo "FAIL: mksfx $command $name <TAB> does not offer $values" >&2; status=1; }
+    done
+  done < <("$mksfx" $command --help | sed -n 's/^  \(-[^ ]*\) [A-Z]*:{\([^}]*\)}.*/\1 \2/p')
 done
 exit $status
