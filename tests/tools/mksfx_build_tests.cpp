@@ -426,6 +426,67 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
   }
 }
 
+// The lines of a run's standard error that start with head.
+std::vector<std::string> LinesHeaded(const std::string& text, const std::string& head) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, head.size(), head) == 0)
+      lines.push_back(text.substr(start + head.size(), end - start - head.size()));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Every problem of a manifest is told in the one run, on a line of its own, in the manifest's
+// order, and the build fails with no output.
+TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
+  struct Case {
+    const char* what;
+    std::function<void(ManifestValues&, TempFolder&)> arrange;
+    std::vector<std::string> lines;  // each line's start, after "mksfx build: MANIFEST: "
+  };
+  const Case cases[] = {
+      {"a long releaser, a name that is no 8.3 name and a missing source",
+       [](ManifestValues& s, TempFolder&) {
+         s.releaser = "ELEVENCHARS";
+         s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz");
+         s.entries[2] = FileEntryToml("FILE_ID.PCB", "files/gone.pcb");
+       },
+       {"releaser \"ELEVENCHARS\" has 11 characters; at most 10",
+        "entry 2 (\"FILE_ID.DIZZ\"): the name is not an MS-DOS 8.3 name",
+        "entry 3 (\"FILE_ID.PCB\"): " + folder_.Path("files/gone.pcb").string() +
+            ": no such file"}},
+      {"long date and time lines, a negative bar step and a picture of the wrong size",
+       [](ManifestValues& s, TempFolder& f) {
+         s.date = "Tuesday, the 11th of October";
+         s.time = "two minutes to one at night!!";
+         f.Write("screen.bin", std::string(3999, ' '));
+         s.extra = "bar_step = -1\npicture = \"screen.bin\"\n";
+       },
+       {"date \"Tuesday, the 11th of October\" makes the line",
+        "time \"two minutes to one at night!!\" makes the line", "bar_step -1 is below 0",
+        "picture: " + folder_.Path("screen.bin").string() + " has 3999 bytes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ManifestValues values = thisBuild_;
+    c.arrange(values, folder_);
+    std::filesystem::remove_all(folder_.Path("out"));
+
+    ToolRun run = Build(values);
+
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> lines = LinesHeaded(
+        run.standardError, "mksfx build: " + folder_.Path("release.toml").string() + ": ");
+    ASSERT_EQ(lines.size(), c.lines.size()) << run.standardError;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_THAT(lines[i], testing::StartsWith(c.lines[i]));
+    EXPECT_THAT(folder_.List("out"), testing::IsEmpty());
+  }
+}
+
 TEST_F(MksfxBuildTest, AMissingReleaserKeyIsNamed) {
   folder_.Write("release.toml", "date = \"x\"\ntime = \"y\"\nviewer = 'z'\n");
   ToolRun run = RunTool({MKSFX, "build", folder_.Path("release.toml").string(), "-o",

@@ -144,6 +144,33 @@ TEST_F(MksfxFromTest, RefusesWhatTheInstallerCannotInstall) {
   }
 }
 
+// Every problem of the folder in one run, one line each: none hides the others.
+TEST_F(MksfxFromTest, EveryProblemOfTheFolderIsToldInOneRun) {
+  TempFolder folder;
+  folder.Write("REL/viewer.exe", "#!v");
+  folder.Write("REL/ADOCS/a.txt", "a");
+  fs::create_symlink("viewer.exe", folder.Path("REL/link.exe"));
+  folder.Write("REL/toolong-name.txt", "x");
+  folder.Write("REL/ADOCS/DEEP/x.txt", "x");
+  folder.Write("REL/BDOCS/LONGFOLDER/y.txt", "y");
+  folder.Write("REL/BDOCS/too.long.txt", "y");
+
+  ToolRun run = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
+                         folder.Path("REL.EXE").string()});
+
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string rel = folder.Path("REL").string();
+  for (const std::string& line : {
+           rel + "/link.exe is a symbolic link; --dereference packs what links point to",
+           rel + "/toolong-name.txt: the name is not an MS-DOS 8.3 name",
+           rel + "/ADOCS/DEEP is a folder two levels down",
+           rel + "/BDOCS/LONGFOLDER: the name is not an MS-DOS 8.3 name",
+           rel + "/BDOCS/too.long.txt: the name is not an MS-DOS 8.3 name",
+       })
+    EXPECT_THAT("\n" + run.standardError, HasSubstr("\nmksfx build: " + line)) << line;
+  EXPECT_FALSE(folder.Exists("REL.EXE"));
+}
+
 TEST_F(MksfxFromTest, TheFolderOptionsNeedFrom) {
   ToolRun run = RunTool({MKSFX, "build", "release.toml", "-o", "X.EXE", "--releaser", "ME"});
   EXPECT_NE(run.exitCode, 0);

@@ -5,12 +5,22 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 struct Failure {
   std::string message;
 };
 
 inline Failure Fail(std::string message) {
+  return Failure{std::move(message)};
+}
+
+// Several problems as one failure, one line each, each line headed by prefix; the printer
+// heads each line as a report of its own.
+inline Failure FailEach(const std::vector<std::string>& problems, const std::string& prefix = "") {
+  std::string message;
+  for (const std::string& problem : problems)
+    message += (message.empty() ? "" : "\n") + prefix + problem;
   return Failure{std::move(message)};
 }
 

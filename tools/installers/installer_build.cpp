@@ -62,7 +62,7 @@ Result<std::string> ShownText(const std::string& key, const std::string& utf8) {
   return text;
 }
 
-Status PlanTexts(const Manifest& manifest, Plan& plan) {
+Status PlanReleaser(const Manifest& manifest, Plan& plan) {
   auto releaser = ShownText("releaser", manifest.releaser);
   if (!releaser.ok()) return releaser.failure();
   if (releaser.value().size() > kReleaserFieldLength)
@@ -73,18 +73,31 @@ Status PlanTexts(const Manifest& manifest, Plan& plan) {
   TextView view{reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint8_t>(name.size())};
   FixedText<kReleaserFieldLength> field = EncodeReleaserField(view);
   std::memcpy(plan.block.releaserField.data(), field.chars, kReleaserFieldLength);
-
-  auto date = ShownText("date", manifest.date);
-  if (!date.ok()) return date.failure();
-  if (auto fits = CheckInformationLine("date", "date: ", date.value(), manifest.date); !fits.ok())
-    return fits;
-  auto time = ShownText("time", manifest.time);
-  if (!time.ok()) return time.failure();
-  if (auto fits = CheckInformationLine("time", "time: ", time.value(), manifest.time); !fits.ok())
-    return fits;
-  plan.block.dateText = date.value();
-  plan.block.timeText = time.value();
   return Ok();
+}
+
+// The date or the time line, in code page 437 and within a log row.
+Result<std::string> InformationLine(const std::string& key, const std::string& written) {
+  auto text = ShownText(key, written);
+  if (!text.ok()) return text;
+  if (auto fits = CheckInformationLine(key, key + ": ", text.value(), written); !fits.ok())
+    return fits.failure();
+  return text;
+}
+
+void PlanTexts(const Manifest& manifest, Plan& plan, std::vector<std::string>& problems) {
+  if (auto releaser = PlanReleaser(manifest, plan); !releaser.ok())
+    problems.push_back(releaser.error());
+  auto date = InformationLine("date", manifest.date);
+  if (date.ok())
+    plan.block.dateText = date.value();
+  else
+    problems.push_back(date.error());
+  auto time = InformationLine("time", manifest.time);
+  if (time.ok())
+    plan.block.timeText = time.value();
+  else
+    problems.push_back(time.error());
 }
 
 // The installer's own table check on the planned block, over a package of that length.
@@ -101,23 +114,35 @@ Status CheckPlannedTable(const BlockContents& block, int32_t capacity, int32_t p
   return Ok();
 }
 
-Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes, Plan& plan) {
+// Every entry's problems; the table's own check once each entry has passed. False when the
+// table could not be planned, and nothing that reads its rows can run.
+bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes, Plan& plan,
+                 std::vector<std::string>& problems) {
+  const size_t before = problems.size();
+  auto fail = [&](Failure failure) {
+    problems.push_back(failure.message);
+    return false;
+  };
   if (manifest.entries.empty())
-    return Fail(
-        "the manifest has no entries: add an [[entry]] table with name and source for "
-        "each file of the release");
+    return fail(
+        Fail("the manifest has no entries: add an [[entry]] table with name and source for "
+             "each file of the release"));
   if (manifest.entries.size() > static_cast<size_t>(capacity))
-    return Fail("the table has " + std::to_string(manifest.entries.size()) +
-                " entries; the stub holds at most " + std::to_string(capacity));
+    return fail(Fail("the table has " + std::to_string(manifest.entries.size()) +
+                     " entries; the stub holds at most " + std::to_string(capacity)));
   std::vector<BlockEntry>& entries = plan.block.entries;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
     auto row = BlockEntryOf(m);
-    if (!row.ok()) return Fail(EntryLabel(i + 1, m.name) + ": " + row.error());
-    entries.push_back(row.value());
+    if (!row.ok()) problems.push_back(EntryLabel(i + 1, m.name) + ": " + row.error());
+    entries.push_back(row.ok() ? row.value()
+                               : BlockEntry{"", 0, 0, static_cast<uint8_t>(m.kind), kStoredEntry});
     plan.written.push_back(m.name);
   }
-  if (auto status = CheckEntryPlaces(entries, plan.written); !status.ok()) return status;
+  const bool namesValid = problems.size() == before;
+  if (namesValid)
+    if (auto status = CheckEntryPlaces(entries, plan.written); !status.ok())
+      problems.push_back(status.error());
 
   long long offset = 0;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
@@ -127,27 +152,32 @@ Status PlanEntries(const Manifest& manifest, int32_t capacity, long long stubByt
     entry.packageOffset = static_cast<int32_t>(offset);
     if (m.kind != kDirectoryEntry) {
       auto source = OpenInputFile(m.source.string(), InputRules().Accepting(EmptyFile::kAccepted));
-      if (!source.ok()) return Fail(where + ": " + source.error());
+      if (!source.ok()) {
+        problems.push_back(where + ": " + source.error());
+        continue;
+      }
       const uint64_t bytes = source.value().Size();
       bool encoded = IsWordEncoded(TextOf(entry.name));
       long long size = static_cast<long long>(bytes) * (encoded ? 2 : 1);
       if (size > kLargestSize)
-        return Fail(where + ": " + std::to_string(size) + " bytes in the package; at most " +
-                    std::to_string(kLargestSize));
+        return fail(Fail(where + ": " + std::to_string(size) + " bytes in the package; at most " +
+                         std::to_string(kLargestSize)));
       offset += size;
       if (stubBytes + offset > kLargestSize)
-        return Fail(where + ": the installer would pass " + std::to_string(kLargestSize) +
-                    " bytes, the largest signed 32-bit size");
+        return fail(Fail(where + ": the installer would pass " + std::to_string(kLargestSize) +
+                         " bytes, the largest signed 32-bit size"));
       entry.size = static_cast<int32_t>(size);
       plan.pieces.push_back(PackagePiece{m.source, encoded, static_cast<long long>(bytes), i});
     }
   }
+  if (!namesValid) return false;
   // The stub runs this same check before it writes anything: a table it would refuse is
   // never built.
-  if (auto check = CheckPlannedTable(plan.block, capacity, static_cast<int32_t>(offset));
-      !check.ok())
-    return check;
-  return Ok();
+  if (problems.size() == before)
+    if (auto check = CheckPlannedTable(plan.block, capacity, static_cast<int32_t>(offset));
+        !check.ok())
+      problems.push_back(check.error());
+  return true;
 }
 
 Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& request,
@@ -436,18 +466,22 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
 
   Plan plan;
   plan.block.stubImageSize = static_cast<int32_t>(stub.value().stubImage.size());
-  auto inManifest = [&](Status status) {
-    return status.ok() ? status : Fail(origin + ": " + status.error());
+  // Every problem of the manifest is told in one run, each on a line of its own.
+  std::vector<std::string> problems;
+  auto note = [&](Status status) {
+    if (!status.ok()) problems.push_back(status.error());
   };
-  if (auto s = inManifest(PlanTexts(m, plan)); !s.ok()) return s;
+  PlanTexts(m, plan, problems);
   auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
-  if (auto s = inManifest(PlanEntries(m, place.tableCapacity, stubBytes, plan)); !s.ok()) return s;
-  if (stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
-    for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.written))
-      request.notes->push_back(origin + ": " + warning);
-  if (auto s = inManifest(PlanViewer(m, stub.value().stub.kind, request, plan)); !s.ok()) return s;
-  if (auto s = inManifest(PlanBarStep(m, request, origin, plan)); !s.ok()) return s;
-  if (auto s = inManifest(PlanPicture(m, stubBlock, request, plan)); !s.ok()) return s;
+  if (PlanEntries(m, place.tableCapacity, stubBytes, plan, problems)) {
+    if (stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
+      for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.written))
+        request.notes->push_back(origin + ": " + warning);
+    note(PlanViewer(m, stub.value().stub.kind, request, plan));
+    note(PlanBarStep(m, request, origin, plan));
+  }
+  note(PlanPicture(m, stubBlock, request, plan));
+  if (!problems.empty()) return FailEach(problems, origin + ": ");
   const Compression compression =
       request.compression.value_or(m.compression.value_or(Compression::kLzma));
   if (auto s = PlanStream(compression, stubBlock.decoder, request, plan); !s.ok()) return s;

@@ -23,17 +23,23 @@ struct Level {
   std::vector<Found> folders;
 };
 
+// Each entry that cannot be packed adds its problem and is left out; the walk goes on.
 Result<Level> ReadLevel(const fs::path& folder, bool dereference, fs::file_time_type& newest,
-                        bool& anyFile) {
+                        bool& anyFile, std::vector<std::string>& problems) {
   Level level;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const fs::path& path = entry.path();
     const std::string shown = ShownHostText(path.string());
-    if (entry.is_symlink() && !dereference)
-      return Fail(shown + " is a symbolic link; --dereference packs what links point to");
+    if (entry.is_symlink() && !dereference) {
+      problems.push_back(shown + " is a symbolic link; --dereference packs what links point to");
+      continue;
+    }
     auto name = DosName(path.filename().string());
-    if (!name.ok()) return Fail(shown + ": the name " + name.error());
+    if (!name.ok()) {
+      problems.push_back(shown + ": the name " + name.error());
+      continue;
+    }
     if (entry.is_directory()) {
       level.folders.push_back(Found{name.value(), path});
     } else if (entry.is_regular_file()) {
@@ -42,7 +48,7 @@ Result<Level> ReadLevel(const fs::path& folder, bool dereference, fs::file_time_
       if (!anyFile || written > newest) newest = written;
       anyFile = true;
     } else {
-      return Fail(shown + " is neither a file nor a folder");
+      problems.push_back(shown + " is neither a file nor a folder");
     }
   }
   if (error) return Fail("cannot read " + ShownHostText(folder.string()) + ": " + error.message());
@@ -71,26 +77,32 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
     return Fail(release.folder.string() + " is no folder");
   fs::file_time_type newest{};
   bool anyFile = false;
-  auto top = ReadLevel(release.folder, release.dereference, newest, anyFile);
+  // Every problem of the folder is told in one run, each on a line of its own.
+  std::vector<std::string> problems;
+  auto top = ReadLevel(release.folder, release.dereference, newest, anyFile, problems);
   if (!top.ok()) return top.failure();
 
-  if (top.value().files.empty() && top.value().folders.empty())
+  if (top.value().files.empty() && top.value().folders.empty() && problems.empty())
     return Fail(ShownHostText(release.folder.string()) +
                 " is empty: put the release's files in it (and its folders, one level deep)");
   Manifest manifest;
   for (const Found& f : top.value().files)
     manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0});
   for (const Found& folder : top.value().folders) {
-    auto inner = ReadLevel(folder.path, release.dereference, newest, anyFile);
-    if (!inner.ok()) return inner.failure();
-    if (!inner.value().folders.empty())
-      return Fail(ShownHostText(inner.value().folders.front().path.string()) +
-                  " is a folder two levels down; the installer creates every directory "
-                  "directly under the destination, so a release has one level of folders");
+    auto inner = ReadLevel(folder.path, release.dereference, newest, anyFile, problems);
+    if (!inner.ok()) {
+      problems.push_back(inner.error());
+      continue;
+    }
+    for (const Found& deeper : inner.value().folders)
+      problems.push_back(ShownHostText(deeper.path.string()) +
+                         " is a folder two levels down; the installer creates every directory "
+                         "directly under the destination, so a release has one level of folders");
     manifest.entries.push_back(ManifestEntry{folder.name, kDirectoryEntry, {}, 0});
     for (const Found& f : inner.value().files)
       manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0});
   }
+  if (!problems.empty()) return FailEach(problems);
   if (!anyFile) newest = fs::last_write_time(release.folder, error);
 
   manifest.releaser = release.releaser;
