@@ -23,7 +23,7 @@ expect() {
 }
 expect "build" mksfx b
 expect "preview picture" mksfx p
-expect "check convert" mksfx picture ""
+expect "check convert default" mksfx picture ""
 expect "--accept-any-picture --accept-any-viewer" mksfx build --acc
 expect "--accept-any-picture --accept-any-viewer" mksfx build m.toml -o OUT --acc
 expect "--house" mksfx picture check --ho
@@ -37,7 +37,7 @@ expect "prompt progress" mksfx preview INST -o OUT.png --state pr
 expect "" mksfx build --target dos -o ""
 expect "" mksfx preview --stub ""
 # Every option of every command's help is offered for that command.
-for command in build list verify extract preview "picture check" "picture convert" record; do
+for command in build list verify extract preview "picture check" "picture convert" "picture default" record; do
   for option in $("$mksfx" $command --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ {print $1}' |
                   tr ',' '\n' | sed 's/[:=].*//'); do
     # shellcheck disable=SC2086

@@ -18,7 +18,7 @@ items() {
        on {sub(/^ +/, ""); item = item " " $0; next}
        END {if (item != "") print item}'
 }
-for command in "" build list verify extract preview picture "picture check" "picture convert" record; do
+for command in "" build list verify extract preview picture "picture check" "picture convert" "picture default" record; do
   help=$("$mksfx" $command --help)
   [[ -z $command || $(grep -c "^\.SS mksfx $command\$" "$manual") -eq 1 ]] ||
     fail "mksfx $command has no one section"

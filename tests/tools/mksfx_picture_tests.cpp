@@ -169,3 +169,29 @@ TEST_F(MksfxPictureTest, ABuildTakesAnsiArtAsItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default picture as a template: the very bytes the stub carries, a picture that passes
+// the house check, and an output refused like any other.
+TEST(MksfxPictureDefaultTest, WritesTheStubsBuiltInPicture) {
+  TempFolder folder;
+  const std::string written = folder.Path("SCREEN.BIN").string();
+  ToolRun run = RunTool({MKSFX, "picture", "default", "-o", written});
+  ASSERT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_EQ(TempFolder::ReadFileBytes(written), TempFolder::ReadFileBytes(DEFAULT_PICTURE));
+  ToolRun check = RunTool({MKSFX, "picture", "check", "--house", written});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput << check.standardError;
+}
+
+TEST(MksfxPictureDefaultTest, RefusesAFolderOrAMissingOutput) {
+  TempFolder folder;
+  ToolRun intoFolder = RunTool({MKSFX, "picture", "default", "-o", folder.Path("").string()});
+  EXPECT_EQ(intoFolder.exitCode, 1);
+  EXPECT_THAT(intoFolder.standardError, HasSubstr("SCREEN.BIN"));
+  ToolRun noOutput = RunTool({MKSFX, "picture", "default"});
+  EXPECT_EQ(noOutput.exitCode, 2);
+  EXPECT_THAT(noOutput.standardError, HasSubstr("--output"));
+}
+
+}  // namespace

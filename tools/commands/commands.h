@@ -14,4 +14,5 @@ void AddPictureCommand(CLI::App& app, int& exitCode);
 // The picture group's own commands, added to `mksfx picture`.
 void AddPictureCheckCommand(CLI::App& picture, int& exitCode);
 void AddPictureConvertCommand(CLI::App& picture, int& exitCode);
+void AddPictureDefaultCommand(CLI::App& picture, int& exitCode);
 void AddRecordCommand(CLI::App& app, int& exitCode);
