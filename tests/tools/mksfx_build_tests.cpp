@@ -458,6 +458,15 @@ TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
         "entry 2 (\"FILE_ID.DIZZ\"): the name is not an MS-DOS 8.3 name",
         "entry 3 (\"FILE_ID.PCB\"): " + folder_.Path("files/gone.pcb").string() +
             ": no such file"}},
+      {"an unknown key, a key of the wrong type and two entries that cannot be read",
+       [](ManifestValues& s, TempFolder&) {
+         s.extra = "barstep = 4.0\ncompression = \"zip\"\n";
+         s.entries[1] = "name = \"FILE_ID.DIZ\"\n";
+         s.entries[3] = "name = \"X\"\nkind = \"link\"\n";
+       },
+       {"unknown key \"barstep\" (line 5)", "\"compression\" must be \"lzma\" or \"none\"",
+        "entry 2 (\"FILE_ID.DIZ\"): \"source\" is missing",
+        "entry 4 (\"X\"): kind must be \"file\" or \"directory\""}},
       {"long date and time lines, a negative bar step and a picture of the wrong size",
        [](ManifestValues& s, TempFolder& f) {
          s.date = "Tuesday, the 11th of October";

@@ -24,6 +24,21 @@ inline Failure FailEach(const std::vector<std::string>& problems, const std::str
   return Failure{std::move(message)};
 }
 
+// The failure with prefix before each of its problems (an indented line goes on with the
+// problem above it).
+inline Failure HeadEach(const Failure& failure, const std::string& prefix) {
+  std::string message;
+  const std::string& text = failure.message;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const bool goesOn = start > 0 && (end == start || text[start] == ' ');
+    message += (start > 0 ? "\n" : "") + (goesOn ? "" : prefix) + text.substr(start, end - start);
+    start = end + 1;
+  }
+  return Failure{std::move(message)};
+}
+
 template <class T>
 class [[nodiscard]] Result {
  public:

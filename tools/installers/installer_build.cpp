@@ -448,7 +448,7 @@ double DefaultBarStep(size_t entries) {
 
 Status BuildInstaller(const BuildRequest& request) {
   auto manifest = ReadManifest(request.manifest);
-  if (!manifest.ok()) return Fail(request.manifest.string() + ": " + manifest.error());
+  if (!manifest.ok()) return HeadEach(manifest.failure(), request.manifest.string() + ": ");
   return BuildInstallerFromManifest(manifest.value(), request.manifest.string(), request);
 }
 

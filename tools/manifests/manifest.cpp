@@ -49,12 +49,12 @@ std::string At(const toml::node& node) {
   return " (line " + std::to_string(node.source().begin.line) + ")";
 }
 
-Status RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& known,
-                         const std::string& where) {
+// Each unknown key is a problem of its own.
+void RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& known,
+                       const std::string& where, std::vector<std::string>& problems) {
   for (auto&& [key, node] : table)
     if (!known.count(std::string(key.str())))
-      return Fail(where + "unknown key \"" + std::string(key.str()) + "\"" + At(node));
-  return Ok();
+      problems.push_back(where + "unknown key \"" + std::string(key.str()) + "\"" + At(node));
 }
 
 Result<std::string> StringKey(const toml::table& table, const std::string& key,
@@ -70,8 +70,9 @@ Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
   std::string where = "entry " + std::to_string(index) + ": ";
   const toml::table* table = node.as_table();
   if (table == nullptr) return Fail(where + "must be a table ([[entry]])" + At(node));
-  if (auto status = RefuseUnknownKeys(*table, {"name", "kind", "source"}, where); !status.ok())
-    return status.failure();
+  std::vector<std::string> unknown;
+  RefuseUnknownKeys(*table, {"name", "kind", "source"}, where, unknown);
+  if (!unknown.empty()) return FailEach(unknown);
   ManifestEntry entry;
   entry.line = static_cast<int>(node.source().begin.line);
   auto name = StringKey(*table, "name", where);
@@ -152,12 +153,12 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file) {
                 ParseErrorHint(error.description(), LineOf(bytes, line)));
   }
   const std::filesystem::path folder = file.parent_path();
-  if (auto status = RefuseUnknownKeys(
-          root,
-          {"releaser", "date", "time", "viewer", "bar_step", "picture", "compression", "entry"},
-          "");
-      !status.ok())
-    return status.failure();
+  // Every problem is told in one run, each on a line of its own.
+  std::vector<std::string> problems;
+  auto note = [&](const Failure& failure) { problems.push_back(failure.message); };
+  RefuseUnknownKeys(
+      root, {"releaser", "date", "time", "viewer", "bar_step", "picture", "compression", "entry"},
+      "", problems);
 
   Manifest manifest;
   for (auto [key, target] : {std::pair{"releaser", &manifest.releaser},
@@ -165,8 +166,10 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file) {
                              {"time", &manifest.time},
                              {"viewer", &manifest.viewer}}) {
     auto value = StringKey(root, key, "");
-    if (!value.ok()) return value.failure();
-    *target = value.value();
+    if (value.ok())
+      *target = value.value();
+    else
+      note(value.failure());
   }
   if (const toml::node* step = root.get("bar_step")) {
     if (step->is_floating_point())
@@ -174,29 +177,37 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file) {
     else if (step->is_integer())
       manifest.barStep = static_cast<double>(step->as_integer()->get());
     else
-      return Fail("\"bar_step\" must be a number" + At(*step));
+      note(Fail("\"bar_step\" must be a number" + At(*step)));
   }
   if (root.contains("compression")) {
     auto compression = StringKey(root, "compression", "");
-    if (!compression.ok()) return compression.failure();
-    if (compression.value() != "lzma" && compression.value() != "none")
-      return Fail("\"compression\" must be \"lzma\" or \"none\"" + At(*root.get("compression")));
-    manifest.compression = compression.value() == "lzma" ? Compression::kLzma : Compression::kNone;
+    if (!compression.ok())
+      note(compression.failure());
+    else if (compression.value() != "lzma" && compression.value() != "none")
+      note(Fail("\"compression\" must be \"lzma\" or \"none\"" + At(*root.get("compression"))));
+    else
+      manifest.compression =
+          compression.value() == "lzma" ? Compression::kLzma : Compression::kNone;
   }
   if (root.contains("picture")) {
     auto picture = StringKey(root, "picture", "");
-    if (!picture.ok()) return picture.failure();
-    manifest.picture = folder / picture.value();
+    if (picture.ok())
+      manifest.picture = folder / picture.value();
+    else
+      note(picture.failure());
   }
   if (const toml::node* entries = root.get("entry")) {
     const toml::array* list = entries->as_array();
     if (list == nullptr)
-      return Fail("\"entry\" must be an array of tables ([[entry]])" + At(*entries));
-    for (size_t i = 0; i < list->size(); ++i) {
+      note(Fail("\"entry\" must be an array of tables ([[entry]])" + At(*entries)));
+    for (size_t i = 0; list != nullptr && i < list->size(); ++i) {
       auto entry = ReadEntry(*list->get(i), i + 1, folder);
-      if (!entry.ok()) return entry.failure();
-      manifest.entries.push_back(std::move(entry).value());
+      if (entry.ok())
+        manifest.entries.push_back(std::move(entry).value());
+      else
+        note(entry.failure());
     }
   }
+  if (!problems.empty()) return FailEach(problems);
   return manifest;
 }
