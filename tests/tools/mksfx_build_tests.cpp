@@ -467,6 +467,17 @@ TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
        {"unknown key \"barstep\" (line 5)", "\"compression\" must be \"lzma\" or \"none\"",
         "entry 2 (\"FILE_ID.DIZ\"): \"source\" is missing",
         "entry 4 (\"X\"): kind must be \"file\" or \"directory\""}},
+      {"two names installed twice and the installer's own name",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries.push_back(FileEntryToml("tempunp.tmp", "files/torven.txt"));
+         s.entries.push_back(FileEntryToml("file_id.pcb", "files/file_id.pcb"));
+         s.entries.push_back(FileEntryToml("NOTES.DOC", "files/torven.txt"));
+         s.entries.push_back(FileEntryToml("notes.do_", "files/file_id.diz"));
+         s.extra = "bar_step = 1\n";
+       },
+       {"entry 7 (\"tempunp.tmp\"): the installer uses the name TEMPUNP.TMP itself",
+        "entry 8 (\"file_id.pcb\"): FILE_ID.PCB is already installed there",
+        "entry 10 (\"notes.do_\"): NOTES.DOC is already installed there"}},
       {"long date and time lines, a negative bar step and a picture of the wrong size",
        [](ManifestValues& s, TempFolder& f) {
          s.date = "Tuesday, the 11th of October";

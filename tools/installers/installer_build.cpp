@@ -141,8 +141,8 @@ bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes
   }
   const bool namesValid = problems.size() == before;
   if (namesValid)
-    if (auto status = CheckEntryPlaces(entries, plan.written); !status.ok())
-      problems.push_back(status.error());
+    for (std::string& place : CheckEntryPlaces(entries, plan.written))
+      problems.push_back(std::move(place));
 
   long long offset = 0;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {

@@ -152,8 +152,7 @@ void CheckNames(const InstallerFile& f, std::vector<std::string>& problems,
     written.push_back(shown);
   }
   if (!allValid) return;
-  if (auto places = CheckEntryPlaces(rows, written); !places.ok())
-    problems.push_back(places.error());
+  for (std::string& place : CheckEntryPlaces(rows, written)) problems.push_back(std::move(place));
 }
 
 // Codes below 32 would act as console controls or show as symbols the builder never writes.

@@ -32,8 +32,9 @@ std::string EntryLabel(size_t index, const std::string& written) {
   return "entry " + std::to_string(index) + " (" + Quoted(written) + ")";
 }
 
-Status CheckEntryPlaces(const std::vector<BlockEntry>& entries,
-                        const std::vector<std::string>& written) {
+std::vector<std::string> CheckEntryPlaces(const std::vector<BlockEntry>& entries,
+                                          const std::vector<std::string>& written) {
+  std::vector<std::string> problems;
   // Names present so far in the destination ("") and in each directory entered.
   std::map<std::string, std::set<std::string>> files;
   std::set<std::string> directories;
@@ -47,18 +48,19 @@ Status CheckEntryPlaces(const std::vector<BlockEntry>& entries,
         e.kind == kDirectoryEntry ? e.name : HostString(InstalledName(TextOf(e.name)));
     for (const char* reserved : kReservedNames)
       if (e.name == reserved || installed == reserved)
-        return Fail(where + ": the installer uses the name " + std::string(reserved) + " itself");
+        problems.push_back(where + ": the installer uses the name " + std::string(reserved) +
+                           " itself");
     if (e.kind == kDirectoryEntry) {
       if (files[current].count(e.name))
-        return Fail(where + ": a file of that name is already in the destination");
+        problems.push_back(where + ": a file of that name is already in the destination");
       directories.insert(e.name);
     } else {
       if (files[current].count(installed) || (current.empty() && directories.count(installed)))
-        return Fail(where + ": " + installed + " is already installed there");
+        problems.push_back(where + ": " + installed + " is already installed there");
       files[current].insert(installed);
     }
   }
-  return Ok();
+  return problems;
 }
 
 bool ViewerInDestination(const std::string& viewer, const std::vector<BlockEntry>& entries) {

@@ -19,9 +19,9 @@ std::string EntryLabel(size_t index, const std::string& written);
 
 // Where the entries land: none takes a name the installer uses for its own scratch files
 // ("TEMPINST.TRV", "TEMPUNP.TMP"), and no two install under one name in one directory (a
-// word-encoded entry counts under the name it installs as). The first problem, in table order.
-Status CheckEntryPlaces(const std::vector<BlockEntry>& entries,
-                        const std::vector<std::string>& written);
+// word-encoded entry counts under the name it installs as). Every problem, in table order.
+std::vector<std::string> CheckEntryPlaces(const std::vector<BlockEntry>& entries,
+                                          const std::vector<std::string>& written);
 
 // The viewer (upper-case) is "\" and the installed name of a file entry placed directly in
 // the destination, that is before any directory entry.
