@@ -127,12 +127,16 @@ Status RunRecord(const RecordOptions& options) {
                                     " - mksfx record");
   if (!options.html.empty()) files.push_back({"--html", options.html, page});
   if (auto written = WriteWholeFiles(files, inputs); !written.ok()) return written.failure();
-  std::printf("%s: %.2f s, %zu bytes\n", ShownMessage(options.output).c_str(),
-              static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
+  // What was written goes to the standard error when an output went to the standard output.
+  FILE* said = stdout;
+  for (const OutputFile& file : files)
+    if (file.path == kStandardOutputName) said = stderr;
+  std::fprintf(said, "%s: %.2f s, %zu bytes\n", ShownMessage(options.output).c_str(),
+               static_cast<double>(recording.value().endNs) / 1e9, bytes.size());
   if (!options.cast.empty())
-    std::printf("%s: %zu bytes\n", ShownMessage(options.cast).c_str(), cast.size());
+    std::fprintf(said, "%s: %zu bytes\n", ShownMessage(options.cast).c_str(), cast.size());
   if (!options.html.empty())
-    std::printf("%s: %zu bytes\n", ShownMessage(options.html).c_str(), page.size());
+    std::fprintf(said, "%s: %zu bytes\n", ShownMessage(options.html).c_str(), page.size());
   return Ok();
 }
 

@@ -126,9 +126,17 @@ Status CheckInputFile(const std::string& path, EmptyFile empty) {
   return Ok();
 }
 
+Status CheckStandardOutput(const std::string& what) {
+  if (::isatty(STDOUT_FILENO))
+    return Fail(what + " -: the standard output is a terminal; send it to a file or a pipe (" +
+                what + " - > FILE), or give " + what + " a file name");
+  return Ok();
+}
+
 Status CheckOutputFile(const std::string& path, const std::string& what,
                        const std::string& exampleName) {
   if (path.empty()) return Fail(what + " needs a file name");
+  if (path == kStandardOutputName) return CheckStandardOutput(what);
   std::error_code error;
   const std::filesystem::path file(path);
   const std::string example = (file / exampleName).lexically_normal().string();

@@ -74,6 +74,12 @@ Result<std::vector<uint8_t>> ReadInputFile(const std::string& path, const InputR
 // holds at least one byte); otherwise a message that starts with the path and says why.
 Status CheckInputFile(const std::string& path, EmptyFile empty = EmptyFile::kRefused);
 
+// An output named "-" is the standard output.
+constexpr char kStandardOutputName[] = "-";
+
+// Ok when the standard output may take an output's bytes: it is no terminal.
+Status CheckStandardOutput(const std::string& what);
+
 // Ok when a file can be written at path: it is no folder and its folder exists. what names
 // the option for the message ("-o"); a folder given instead gets example, a file name of the
 // output's kind, as the name to write in it.

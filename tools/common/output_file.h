@@ -15,6 +15,7 @@ struct OutputFile {
   std::string_view bytes;
 };
 
+// An output named kStandardOutputName ("-") goes to the standard output, after the files.
 // None is written when one of them is among inputs, checked before and again just before
 // each is renamed into place.
 Status WriteWholeFiles(const std::vector<OutputFile>& files, const CommandInputs& inputs);

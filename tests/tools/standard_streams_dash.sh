@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# "-" as an output is the standard output when that is no terminal, and is refused on a
+# terminal; it never makes a file named "-".
+# Usage: standard_streams_dash.sh MKSFX INSTALLER
+set -euo pipefail
+mksfx=$1 installer=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+# Case table: the command's words, then the bytes its output starts with (as od prints them).
+while IFS='|' read -r words magic; do
+  # shellcheck disable=SC2086
+  "$mksfx" $words </dev/null >out 2>err || fail "mksfx $words: exit $?: $(cat err)"
+  [[ $(head -c 4 out | od -An -tx1 | tr -d ' ') == "$magic" ]] || fail "mksfx $words wrote no such file"
+  [[ ! -e - ]] || fail "mksfx $words made a file named -"
+  # shellcheck disable=SC2086
+  script -qec "$mksfx $words" /dev/null </dev/null >tty 2>&1 && fail "mksfx $words wrote to a terminal"
+  grep -q "the standard output is a terminal" tty || fail "mksfx $words on a terminal: $(cat tty)"
+  rm -f ./-
+done <<CASES
+preview $installer -o -|89504e47
+preview $installer --state done -o -|89504e47
+record $installer --keys Esc -o -|47494638
+CASES
+# Two outputs cannot both be the standard output.
+"$mksfx" record "$installer" --keys Esc -o - --cast - >out 2>err && fail "two outputs on -"
+grep -q "each output needs its own" err || fail "two outputs on -: $(cat err)"
+[[ ! -s out ]] || fail "two outputs on - wrote something"
+exit $status
