@@ -186,9 +186,9 @@ TEST_F(MksfxBuildTest, ABarStepOfNoCellIsWarnedAbout) {
   };
   const Case cases[] = {
       {"a step of half a cell", "bar_step = 0.5\n", 0,
-       "bar_step 0.5 gives 0 progress-bar cells per entry (6 entries"},
+       "warning: bar_step 0.5 gives 0 progress-bar cells per entry (6 entries"},
       {"the default step for 26 entries", "", 20,
-       "bar_step 0 gives 0 progress-bar cells per entry (26 entries, the bar has 25)"},
+       "warning: bar_step 0 gives 0 progress-bar cells per entry (26 entries, the bar has 25)"},
       {"the default step for 25 entries", "", 19, ""},
       {"a whole step", "bar_step = 1\n", 0, ""},
   };

@@ -90,6 +90,33 @@ TEST(MksfxDriverNamesTest, ADosBuildAndVerifyWarnOfEachAndSucceed) {
               HasSubstr("release.toml: warning: entry 3 (\"mscd001.txt\"): MSCD001 is"));
 }
 
+// DOS starts a program only under an 8.3 name ending in .EXE: any other output name is
+// warned about, and the build still succeeds.
+TEST(MksfxDriverNamesTest, ADosOutputNameThatDosCannotStartIsWarnedAbout) {
+  if (!std::filesystem::exists(DosStub())) GTEST_SKIP() << "no DOS build on this machine";
+  const std::pair<const char*, const char*> cases[] = {
+      {"INSTALL.EXE", ""},
+      {"install.exe", ""},
+      {"INSTALL", "the name does not end in .EXE"},
+      {"INSTALL.COM", "the name does not end in .EXE"},
+      {"INSTALLER.EXE", "the name is not an MS-DOS 8.3 name"},
+  };
+  for (const auto& [output, problem] : cases) {
+    SCOPED_TRACE(output);
+    TempFolder folder;
+    WriteRelease(folder, {FileItem("VIEW.EXE", "MZ" + SampleBytes(200, 7))});
+    const std::string path = folder.Path(output).string();
+    ToolRun run = RunTool(
+        {MKSFX, "build", folder.Path("release.toml").string(), "-o", path, "--target", "dos"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    if (*problem == '\0')
+      EXPECT_THAT(run.standardError, testing::Not(HasSubstr("-o "))) << run.standardError;
+    else
+      EXPECT_THAT(run.standardError,
+                  HasSubstr("mksfx build: warning: -o " + path + ": " + problem));
+  }
+}
+
 TEST(MksfxDriverNamesTest, AHostBuildDoesNotWarn) {
   TempFolder folder;
   ToolRun build = Build(folder, "host", {FileItem("EMMXXXX0", "x")});

@@ -29,6 +29,7 @@
 #include "tools/installers/package_stream.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/sha256.h"
+#include "tools/manifests/dos_name.h"
 #include "tools/manifests/driver_names.h"
 #include "tools/manifests/manifest.h"
 #include "tools/manifests/manifest_row.h"
@@ -473,6 +474,9 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   };
   PlanTexts(m, plan, problems);
   auto stubBytes = static_cast<long long>(stub.value().stubImage.size());
+  if (stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
+    if (auto problem = DosProgramNameProblem(request.output.filename().string()))
+      request.notes->push_back("warning: -o " + request.output.string() + ": " + *problem);
   if (PlanEntries(m, place.tableCapacity, stubBytes, plan, problems)) {
     if (stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
       for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.written))

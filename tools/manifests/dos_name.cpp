@@ -76,3 +76,13 @@ std::string DirectoryEntryHint(std::string_view name) {
   if (first != last) hint += "; directories are made only directly under the destination";
   return hint + ")";
 }
+
+std::optional<std::string> DosProgramNameProblem(std::string_view fileName) {
+  auto name = DosName(fileName);
+  if (!name.ok())
+    return "the name " + name.error() + ", so DOS cannot start the installer under it";
+  const std::string& upper = name.value();
+  if (upper.size() < 4 || upper.compare(upper.size() - 4, 4, ".EXE") != 0)
+    return "the name does not end in .EXE, so DOS does not start the installer under it";
+  return std::nullopt;
+}

@@ -1,6 +1,7 @@
 // MS-DOS 8.3 file names as the installer writes them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@
 // ! # $ % & ' ( ) - @ ^ _ ` { } ~; no device name (CON, NUL, COM1, ...). Otherwise an error
 // saying why.
 Result<std::string> DosName(std::string_view name);
+
+// Why DOS could not start a program file of this name (not an 8.3 name, or not ending in
+// .EXE); none when it can.
+std::optional<std::string> DosProgramNameProblem(std::string_view fileName);
 
 // For a manifest name with a folder in it ("DOCS/README.TXT"): how the manifest says that
 // instead, with a directory entry. Empty for any other name.

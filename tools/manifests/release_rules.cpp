@@ -88,7 +88,7 @@ Status CheckBarStep(double step, size_t entries) {
 
 std::optional<std::string> EmptyBarWarning(double step, size_t entries) {
   if (entries == 0 || !std::isfinite(step) || BarStepCells(step) != 0) return std::nullopt;
-  return "bar_step " + ShortestDecimal(step) + " gives 0 progress-bar cells per entry (" +
+  return "warning: bar_step " + ShortestDecimal(step) + " gives 0 progress-bar cells per entry (" +
          std::to_string(entries) + " entries, the bar has " + std::to_string(kBarCells) +
          "): the bar stays empty until the end";
 }
