@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # "-" as an output is the standard output when that is no terminal, and is refused on a
 # terminal; it never makes a file named "-".
-# Usage: standard_streams_dash.sh MKSFX INSTALLER
+# Usage: standard_streams_dash.sh MKSFX INSTALLER MANIFEST
 set -euo pipefail
-mksfx=$1 installer=$2
+mksfx=$1 installer=$2 manifest=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -23,7 +23,12 @@ done <<CASES
 preview $installer -o -|89504e47
 preview $installer --state done -o -|89504e47
 record $installer --keys Esc -o -|47494638
+build $manifest -o -|7f454c46
 CASES
+# The installer built to the standard output is the one built to a file.
+"$mksfx" build "$manifest" -o - >piped 2>err || fail "build -o -: $(cat err)"
+"$mksfx" build "$manifest" -o INSTALL >/dev/null 2>err || fail "build -o INSTALL: $(cat err)"
+cmp -s piped INSTALL || fail "build -o - wrote another installer than build -o INSTALL"
 # Two outputs cannot both be the standard output.
 "$mksfx" record "$installer" --keys Esc -o - --cast - >out 2>err && fail "two outputs on -"
 grep -q "each output needs its own" err || fail "two outputs on -: $(cat err)"

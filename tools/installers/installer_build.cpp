@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -345,10 +346,31 @@ Status PlanStream(Compression compression, const DecoderCapacity& decoder,
   return Ok();
 }
 
+// The finished installer in fd copied to the standard output.
+Status CopyToStandardOutput(int fd) {
+  if (::lseek(fd, 0, SEEK_SET) != 0)
+    return Fail(std::string("cannot read the output back: ") + std::strerror(errno));
+  std::vector<char> chunk(1 << 16);
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return Fail(std::string("cannot read the output back: ") + std::strerror(errno));
+    if (count == 0) return Ok();
+    if (int error = WriteAllBytes(STDOUT_FILENO, chunk.data(), static_cast<size_t>(count));
+        error != 0)
+      return Fail(std::string("cannot write -o - to the standard output: ") + std::strerror(error));
+  }
+}
+
 Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const BlockPlace& place,
                    Plan& plan, const CommandInputs& inputs) {
+  // The header is rewritten at the start once the package is written, which a pipe cannot
+  // take: for the standard output the installer is made in the temporary folder first.
+  const bool toStandardOutput = request.output == kStandardOutputName;
   // Renamed into place or removed by the end, whichever way this returns.
-  auto made = TemporaryFile::Beside(request.output.string());
+  auto made = TemporaryFile::Beside(
+      toStandardOutput ? (std::filesystem::temp_directory_path() / "mksfx-build").string()
+                       : request.output.string());
   if (!made.ok()) return made.failure();
   TemporaryFile& output = *made.value();
   const int fd = output.Descriptor();
@@ -420,6 +442,7 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
     request.summary->streamEntries = static_cast<size_t>(std::count_if(
         plan.pieces.begin(), plan.pieces.end(), [](const PackagePiece& p) { return p.inStream; }));
   }
+  if (toStandardOutput) return CopyToStandardOutput(fd);
   if (auto finished = output.Finish(0777); !finished.ok()) return finished;
   // The output's name may lead to an input by now.
   if (auto distinct = inputs.RefuseOutput("-o", request.output.string()); !distinct.ok())
