@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # "-" as an output is the standard output when that is no terminal, and is refused on a
-# terminal; it never makes a file named "-".
+# terminal; it never makes a file named "-". "-" as the manifest is the standard input.
 # Usage: standard_streams_dash.sh MKSFX INSTALLER MANIFEST
 set -euo pipefail
 mksfx=$1 installer=$2 manifest=$3
@@ -29,6 +29,10 @@ CASES
 "$mksfx" build "$manifest" -o - >piped 2>err || fail "build -o -: $(cat err)"
 "$mksfx" build "$manifest" -o INSTALL >/dev/null 2>err || fail "build -o INSTALL: $(cat err)"
 cmp -s piped INSTALL || fail "build -o - wrote another installer than build -o INSTALL"
+# The manifest as "-" is read from the standard input, its paths from the current folder.
+(cd "$(dirname "$manifest")" && "$mksfx" build - -o "$work/FROMIN" <"$manifest" >/dev/null) 2>err ||
+  fail "build - <MANIFEST: $(cat err)"
+cmp -s FROMIN INSTALL || fail "build - <MANIFEST wrote another installer than build MANIFEST"
 # Two outputs cannot both be the standard output.
 "$mksfx" record "$installer" --keys Esc -o - --cast - >out 2>err && fail "two outputs on -"
 grep -q "each output needs its own" err || fail "two outputs on -: $(cat err)"

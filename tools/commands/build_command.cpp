@@ -47,7 +47,7 @@ Status CheckBuildPaths(const BuildOptions& o) {
   if (o.fromManifest && std::filesystem::is_directory(o.request.manifest))
     return Fail(manifest + " is a folder, not a manifest; to build from a folder's files, " +
                 "give it as --from " + manifest);
-  if (o.fromManifest)
+  if (o.fromManifest && manifest != kStandardInputName)
     if (auto usable = CheckInputFile(manifest); !usable.ok()) return usable;
   if (o.fromFolder && !std::filesystem::is_directory(o.folder.folder))
     return Fail("--from " + o.folder.folder.string() + ": " +

@@ -74,8 +74,9 @@ Result<std::vector<uint8_t>> ReadInputFile(const std::string& path, const InputR
 // holds at least one byte); otherwise a message that starts with the path and says why.
 Status CheckInputFile(const std::string& path, EmptyFile empty = EmptyFile::kRefused);
 
-// An output named "-" is the standard output.
+// An output named "-" is the standard output; an input so named (the manifest), the input.
 constexpr char kStandardOutputName[] = "-";
+constexpr char kStandardInputName[] = "-";
 
 // Ok when the standard output may take an output's bytes: it is no terminal.
 Status CheckStandardOutput(const std::string& what);

@@ -2,7 +2,10 @@
 #include "tools/manifests/manifest.h"
 
 #include <toml++/toml.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string_view>
 
@@ -138,9 +141,28 @@ std::string ParseErrorHint(std::string_view description, std::string_view line) 
 
 }  // namespace
 
+// The manifest given as "-": the standard input, to its end, refused past the same size.
+Result<std::vector<uint8_t>> ReadStandardInput() {
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[1 << 14];
+  for (;;) {
+    const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0)
+      return Fail(std::string("cannot read the standard input: ") + std::strerror(errno));
+    if (count == 0) return bytes;
+    bytes.insert(bytes.end(), chunk, chunk + count);
+    if (bytes.size() > kLargestManifestBytes)
+      return Fail("the standard input holds more than " + std::to_string(kLargestManifestBytes) +
+                  " bytes, too many for a manifest");
+  }
+}
+
 Result<Manifest> ReadManifest(const std::filesystem::path& file) {
   auto text =
-      ReadInputFile(file.string(), InputRules().AtMost(kLargestManifestBytes, "a manifest"));
+      file == kStandardInputName
+          ? ReadStandardInput()
+          : ReadInputFile(file.string(), InputRules().AtMost(kLargestManifestBytes, "a manifest"));
   if (!text.ok()) return text.failure();
   const std::string_view bytes(reinterpret_cast<const char*>(text.value().data()),
                                text.value().size());
