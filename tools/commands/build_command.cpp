@@ -103,11 +103,13 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   auto o = std::make_shared<BuildOptions>();
   CLI::App* build = app.add_subcommand(
       "build", "Write an installer: the stub with the release's block, then the package");
-  CLI::Option* manifest =
-      build->add_option("MANIFEST", o->request.manifest, "the release manifest (TOML, see below)");
+  CLI::Option* manifest = build->add_option(
+      "MANIFEST", o->request.manifest,
+      "the release manifest (TOML, see below); - reads it from the standard input");
   build
       ->add_option("-o,--output", o->request.output,
-                   "the installer to write; written under a temporary name in its folder and "
+                   "the installer to write (- for the standard output, when no terminal); written "
+                   "under a temporary name in its folder and "
                    "renamed at the end, so a failed build leaves none; refused when it is one "
                    "of the build's inputs (manifest, source, picture, stub)")
       ->required();

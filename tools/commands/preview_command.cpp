@@ -132,7 +132,8 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
       ->required();
   preview
       ->add_option("-o,--output", options->output,
-                   "the PNG to write; a name ending in .bin writes the screen as a 4000-byte "
+                   "the PNG to write (- for the standard output, when no terminal); a name ending "
+                   "in .bin writes the screen as a 4000-byte "
                    "screen image instead; refused when it is one of the inputs")
       ->required();
   preview->add_option("--state", options->state, "the moment to show")

@@ -156,7 +156,8 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
   record->add_option("INSTALLER", options->installer, "the installer (host or DOS)")->required();
   record
       ->add_option("-o,--output", options->output,
-                   "the GIF to write; written whole under a temporary name and renamed, so a "
+                   "the GIF to write (- for the standard output, when no terminal); written whole "
+                   "under a temporary name and renamed, so a "
                    "failure leaves none; this and the other outputs are refused when one is "
                    "an input (the installer, the font, the key script)")
       ->required();
