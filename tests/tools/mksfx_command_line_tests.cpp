@@ -49,9 +49,7 @@ TEST(MksfxCommandLine, MistakesInTheCommandLineAreNamedUsageErrors) {
       {{"list", "a", "b"}, "unknown option or argument: b"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> argv = {MKSFX};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    ToolRun run = RunTool(argv);
+    ToolRun run = RunMksfx(c.args);
     SCOPED_TRACE(testing::PrintToString(c.args));
     EXPECT_EQ(run.exitCode, kUsage);
     EXPECT_THAT(run.standardError, HasSubstr(c.message));

@@ -100,9 +100,7 @@ TEST(MksfxMessagesTest, ACommandLineSlipGetsWhatWasMeant) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    std::vector<std::string> argv = {MKSFX};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    ToolRun run = RunTool(argv);
+    ToolRun run = RunMksfx(c.args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.standardError, HasSubstr(c.says));
   }
@@ -134,9 +132,7 @@ TEST(MksfxMessagesTest, AFolderForAnOutputGetsAnExampleOfItsKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    std::vector<std::string> argv = {MKSFX};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    ToolRun run = RunTool(argv);
+    ToolRun run = RunMksfx(c.args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.standardError, HasSubstr(c.says));
     EXPECT_FALSE(folder.Exists("RUN.GIF"));
@@ -166,9 +162,7 @@ TEST(MksfxMessagesTest, AnInstallerThatStopsEarlySaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    std::vector<std::string> argv = {MKSFX};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    ToolRun run = RunTool(argv);
+    ToolRun run = RunMksfx(c.args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.standardError, HasSubstr(c.says));
     EXPECT_THAT(run.standardError, Not(HasSubstr("exit code 0")));

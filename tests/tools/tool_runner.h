@@ -137,6 +137,12 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, bool asNobody = fal
   return RunToolWith(argv, start);
 }
 
+// mksfx itself with these arguments.
+inline ToolRun RunMksfx(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), MKSFX);
+  return RunTool(arguments);
+}
+
 inline ToolRun RunToolAsNobody(const std::vector<std::string>& argv) {
   return RunTool(argv, true);
 }
