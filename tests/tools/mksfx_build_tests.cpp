@@ -177,6 +177,7 @@ TEST_F(MksfxBuildTest, TheDefaultBarStepCountsEntriesOfBothKinds) {
 }
 
 // A step that gives no cell builds, with a warning: the bar would stay empty until the end.
+// Verify of that installer warns the same and passes it.
 TEST_F(MksfxBuildTest, ABarStepOfNoCellIsWarnedAbout) {
   struct Case {
     const char* what;
@@ -200,14 +201,20 @@ TEST_F(MksfxBuildTest, ABarStepOfNoCellIsWarnedAbout) {
       values.entries.push_back(DirectoryEntryToml("D" + std::to_string(i)));
 
     ToolRun run = Build(values);
+    const std::string installer = folder_.Path("out/INSTALL.EXE").string();
+    ToolRun verify = RunTool({MKSFX, "verify", installer});
 
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    if (c.warning.empty())
+    EXPECT_EQ(verify.exitCode, 0) << verify.standardError;
+    if (c.warning.empty()) {
       EXPECT_THAT(run.standardError, testing::Not(HasSubstr("progress-bar cells")));
-    else
+      EXPECT_THAT(verify.standardError, testing::Not(HasSubstr("progress-bar cells")));
+    } else {
       EXPECT_THAT(
           run.standardError,
           HasSubstr("mksfx build: " + folder_.Path("release.toml").string() + ": " + c.warning));
+      EXPECT_THAT(verify.standardError, HasSubstr("mksfx verify: " + installer + ": " + c.warning));
+    }
   }
 }
 

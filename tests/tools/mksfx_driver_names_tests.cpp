@@ -91,7 +91,7 @@ TEST(MksfxDriverNamesTest, ADosBuildAndVerifyWarnOfEachAndSucceed) {
 }
 
 // DOS starts a program only under an 8.3 name ending in .EXE: any other output name is
-// warned about, and the build still succeeds.
+// warned about, and the build still succeeds; verify warns the same of the installer's name.
 TEST(MksfxDriverNamesTest, ADosOutputNameThatDosCannotStartIsWarnedAbout) {
   if (!std::filesystem::exists(DosStub())) GTEST_SKIP() << "no DOS build on this machine";
   const std::pair<const char*, const char*> cases[] = {
@@ -108,12 +108,18 @@ TEST(MksfxDriverNamesTest, ADosOutputNameThatDosCannotStartIsWarnedAbout) {
     const std::string path = folder.Path(output).string();
     ToolRun run = RunTool(
         {MKSFX, "build", folder.Path("release.toml").string(), "-o", path, "--target", "dos"});
+    ToolRun verify = RunTool({MKSFX, "verify", path});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    if (*problem == '\0')
+    EXPECT_EQ(verify.exitCode, 0) << verify.standardError;
+    if (*problem == '\0') {
       EXPECT_THAT(run.standardError, testing::Not(HasSubstr("-o "))) << run.standardError;
-    else
+      EXPECT_THAT(verify.standardError, testing::Not(HasSubstr("warning"))) << verify.standardError;
+    } else {
       EXPECT_THAT(run.standardError,
                   HasSubstr("mksfx build: warning: -o " + path + ": " + problem));
+      EXPECT_THAT(verify.standardError,
+                  HasSubstr("mksfx verify: " + path + ": warning: " + problem));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include "tools/commands/verify_command.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,9 @@ Result<bool> RunVerify(const VerifyOptions& options) {
     ReportLine("verify", options.installer + ": " + line);
   };
   for (const std::string& p : problems) report(p);
-  for (const std::string& w : InstallerWarnings(f)) report(w);
+  for (const std::string& w :
+       InstallerWarnings(f, std::filesystem::path(options.installer).filename().string()))
+    report(w);
   if (auto shipped = ShippedStubOf(f))
     std::printf("%s: the stub is byte for byte the %s stub this mksfx ships (%s)\n",
                 ShownMessage(options.installer).c_str(), StubKindName(f.stub.kind),
@@ -67,8 +70,10 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
       "whether the stub is byte for byte one this mksfx ships, and warns when not: a stub is "
       "code that runs, and a foreign or modified one can do anything, whatever its table "
       "says. The digests tell damage, not intent: whoever changes an installer can record "
-      "new ones. For a DOS installer it warns about entries named after common DOS drivers, "
-      "which the installer stops at where that driver is loaded.");
+      "new ones. It warns, as `mksfx build` does, when the bar step gives the progress bar no "
+      "cell, and for a DOS installer when its file name is not an 8.3 name ending in .EXE "
+      "and about entries named after common DOS drivers, which the installer stops at where "
+      "that driver is loaded.");
   verify->add_option("INSTALLER", options->installer, "the installer file")->required();
   verify->add_flag("--accept-any-picture", options->acceptAnyPicture,
                    "do not check the picture's markers, labels and blank places (for an "

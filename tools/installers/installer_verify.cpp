@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "package/package_crc.h"
 #include "platform/charset/host_text.h"
@@ -306,9 +308,18 @@ std::vector<std::string> InstallerProblems(const InstallerFile& installer, const
   return problems;
 }
 
-std::vector<std::string> InstallerWarnings(const InstallerFile& installer) {
-  if (installer.stub.kind != StubKind::kDos) return {};
-  std::vector<std::string> written;
-  for (const BlockEntry& e : installer.block.entries) written.push_back(Cp437ToUtf8(e.name));
-  return DriverNameWarnings(installer.block.entries, written);
+std::vector<std::string> InstallerWarnings(const InstallerFile& installer,
+                                           const std::string& fileName) {
+  std::vector<std::string> warnings;
+  const std::vector<BlockEntry>& entries = installer.block.entries;
+  if (installer.stub.kind == StubKind::kDos) {
+    if (auto problem = DosProgramNameProblem(fileName)) warnings.push_back("warning: " + *problem);
+    std::vector<std::string> written;
+    for (const BlockEntry& e : entries) written.push_back(Cp437ToUtf8(e.name));
+    for (std::string& warning : DriverNameWarnings(entries, written))
+      warnings.push_back(std::move(warning));
+  }
+  if (auto warning = EmptyBarWarning(installer.block.barStep, entries.size()))
+    warnings.push_back(*warning);
+  return warnings;
 }

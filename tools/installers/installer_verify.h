@@ -20,5 +20,8 @@ std::vector<std::string> InstallerProblems(const InstallerFile& installer, const
                                            bool acceptAnyPicture, bool acceptAnyViewer);
 
 // What does not make the installer damaged but a releaser should know, one line each,
-// starting "warning: ": for a DOS stub, entries named after common DOS drivers.
-std::vector<std::string> InstallerWarnings(const InstallerFile& installer);
+// starting "warning: ", as `mksfx build` warns: for a DOS stub, a file name (the installer's
+// own, without its folder) that DOS does not start and entries named after common DOS
+// drivers; for both, a bar step that gives the bar no cell.
+std::vector<std::string> InstallerWarnings(const InstallerFile& installer,
+                                           const std::string& fileName);
