@@ -45,7 +45,8 @@ TEST(MksfxCommandLine, MistakesInTheCommandLineAreNamedUsageErrors) {
       {{"build", "--bogus"}, "mksfx build: unknown option or argument: --bogus"},
       {{"list", "--bogus"}, "mksfx list: unknown option or argument: --bogus"},
       {{"build", "m.toml"}, "mksfx build: --output is required"},
-      {{"build", "--target", "cpm", "m.toml", "-o", "X"}, "--target: cpm not in {host,dos}"},
+      {{"build", "--target", "cpm", "m.toml", "-o", "X"},
+       "--target: 'cpm' is not a target (one of host, dos)"},
       {{"list", "a", "b"}, "unknown option or argument: b"},
   };
   for (const Case& c : cases) {

@@ -97,6 +97,15 @@ TEST(MksfxMessagesTest, ACommandLineSlipGetsWhatWasMeant) {
       {{"list", "--jsno", DEMO_INSTALLER}, "did you mean --json?"},
       {{"biuld"}, "mksfx: \"biuld\" is no command (did you mean build?); the commands are"},
       {{"picture", "chekc"}, "\"chekc\" is no command (did you mean check?)"},
+      // A value outside an option's set, a slip away from one of them.
+      {{"preview", DEMO_INSTALLER, "--state", "don", "-o", "A.PNG"},
+       "mksfx preview: --state: 'don' is not a state; did you mean 'done'? (one of picture, "
+       "prompt, info, progress, done)"},
+      {{"build", "m.toml", "--target", "DOS", "-o", "X"},
+       "--target: 'DOS' is not a target; did you mean 'dos'? (one of host, dos)"},
+      {{"build", "m.toml", "-o", "X", "--compression", "lmza"},
+       "--compression: 'lmza' is not a kind of compression; did you mean 'lzma'? (one of lzma, "
+       "none)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

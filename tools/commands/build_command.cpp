@@ -11,6 +11,7 @@
 
 #include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/option_values.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
 #include "tools/installers/installer_build.h"
@@ -119,7 +120,7 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
           "host: an installer for this machine's terminal; dos: an MS-DOS .EXE for a "
           "386 or later (its stub is SFXSTUB.EXE, the host's sfx-stub, both installed with "
           "mksfx)")
-      ->check(CLI::IsMember({"host", "dos"}))
+      ->check(OneOf("target", {"host", "dos"}))
       ->capture_default_str();
   build->add_option("--stub", o->request.stub,
                     "the installer stub to copy, instead of the target's");
@@ -128,7 +129,7 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
                    "lzma: the entries that shrink go into one LZMA stream, with settings the "
                    "stub's decoder runs, the others are stored; none: every entry stored. "
                    "Overrides the manifest's compression (default: lzma)")
-      ->check(CLI::IsMember({"lzma", "none"}));
+      ->check(OneOf("kind of compression", {"lzma", "none"}));
   build->add_flag("--accept-any-picture", o->request.acceptAnyPicture,
                   "take a picture even when it misses the markers, labels or blank places "
                   "the installer needs (it must still be a screen image or ANSI art)");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/commands/nearest_word.h"
 #include "tools/common/cp437.h"
 
 namespace {
@@ -27,35 +28,6 @@ std::string CommandNames(const CLI::App& app) {
   return names;
 }
 
-// Edits (insertions, deletions, changes) between two words, for "did you mean".
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// The name nearest to the word, if it is near enough to be a slip of the fingers.
-std::string Nearest(const std::string& word, const std::vector<std::string>& names) {
-  std::string best;
-  size_t bestDistance = word.size() < 5 ? 1 : 2;
-  for (const std::string& name : names)
-    if (size_t d = EditDistance(word, name);
-        d <= bestDistance && (best.empty() || d < bestDistance)) {
-      best = name;
-      bestDistance = d;
-    }
-  return best;
-}
-
 // The command (or subcommand of `picture`) that the words name, or a message when a word
 // where a command belongs is no command. Only commands with subcommands take no values.
 std::string UnknownCommand(CLI::App& app, const std::vector<std::string>& words) {
@@ -70,7 +42,7 @@ std::string UnknownCommand(CLI::App& app, const std::vector<std::string>& words)
     if (next == nullptr) {
       std::vector<std::string> names;
       for (const CLI::App* sub : at->get_subcommands({})) names.push_back(sub->get_name());
-      const std::string nearest = Nearest(word, names);
+      const std::string nearest = NearestWord(word, names);
       return CommandPath(*at) + ": \"" + word + "\" is no command" +
              (nearest.empty() ? "" : " (did you mean " + nearest + "?)") + "; the commands are " +
              CommandNames(*at) + "\n(" + CommandPath(*at) + " --help explains them)";
@@ -112,7 +84,7 @@ std::string MeantInstead(const CLI::App& command, const std::string& word) {
       for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
       for (const std::string& name : option->get_snames()) names.push_back("-" + name);
     }
-    return Nearest(word.substr(0, word.find('=')), names);
+    return NearestWord(word.substr(0, word.find('=')), names);
   }
   for (const CLI::Option* option : command.get_options({}))
     for (const std::string& name : option->get_snames())

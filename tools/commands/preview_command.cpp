@@ -10,6 +10,7 @@
 #include "screen/screen_layout.h"
 #include "tools/commands/command_report.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/option_values.h"
 #include "tools/common/command_inputs.h"
 #include "tools/common/cp437.h"
 #include "tools/common/input_file.h"
@@ -137,7 +138,7 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
                    "screen image instead; refused when it is one of the inputs")
       ->required();
   preview->add_option("--state", options->state, "the moment to show")
-      ->check(CLI::IsMember({"picture", "prompt", "info", "progress", "done"}))
+      ->check(OneOf("state", {"picture", "prompt", "info", "progress", "done"}))
       ->capture_default_str();
   preview->add_option("--destination", options->destination,
                       "the text typed at the destination prompt (default: none, for the "
