@@ -1,0 +1,2 @@
+º´	Í!´LÍ!ACME is installed.
+$
