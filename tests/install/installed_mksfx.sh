@@ -38,7 +38,7 @@ mksfx=$root/bin/mksfx
 for file in bin/mksfx libexec/sfx/sfx-stub share/man/man1/mksfx.1.gz share/doc/sfx/README.md \
             share/doc/sfx/changelog.gz share/doc/sfx/copyright \
             share/bash-completion/completions/mksfx \
-            share/doc/sfx/docs/manifest.md; do
+            share/doc/sfx/docs/manifest.md share/doc/sfx/docs/example/acme.toml; do
   [[ -f $root/$file ]] || fail "$file was not installed"
 done
 # The copyright file's own licence is LICENSE's, word for word.
@@ -67,4 +67,8 @@ if [[ -f $root/libexec/sfx/SFXSTUB.EXE ]]; then
   "$mksfx" verify INSTALL.EXE
   [[ $(head -c 2 INSTALL.EXE) == MZ ]] || fail "the DOS installer is no MZ program"
 fi
+# The guide's example release, as installed beside it, builds.
+cp -r "$root/share/doc/sfx/docs/example" example
+"$mksfx" build example/acme.toml -o ACME-SFX -q
+"$mksfx" verify ACME-SFX >/dev/null
 echo "the installed mksfx works ($mode)"
