@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # "-" as an output is the standard output when that is no terminal, and is refused on a
-# terminal; it never makes a file named "-". "-" as the manifest is the standard input.
+# terminal; it never makes a file named "-". "-" as the manifest is the standard input. A file
+# or folder named "-" is neither stream; the standard output is checked as the file it is on.
 # Usage: standard_streams_dash.sh MKSFX INSTALLER MANIFEST
 set -euo pipefail
 mksfx=$1 installer=$2 manifest=$3
@@ -33,6 +34,27 @@ cmp -s piped INSTALL || fail "build -o - wrote another installer than build -o I
 (cd "$(dirname "$manifest")" && "$mksfx" build - -o "$work/FROMIN" <"$manifest" >/dev/null) 2>err ||
   fail "build - <MANIFEST: $(cat err)"
 cmp -s FROMIN INSTALL || fail "build - <MANIFEST wrote another installer than build MANIFEST"
+# A file or a folder named - in the current folder is not what - means where it names a
+# standard stream, and the standard output is checked as the file it is open on.
+for dash in file folder; do
+  rm -rf ./-
+  if [[ $dash == file ]]; then cp "$installer" ./-; else mkdir ./-; fi
+  "$mksfx" build - -o - <"$manifest" >piped 2>err || fail "build - -o - beside a $dash -: $(cat err)"
+  cmp -s piped INSTALL || fail "build - -o - beside a $dash - wrote another installer"
+done
+rm -rf ./-
+cp "$installer" ./-
+"$mksfx" preview ./- -o - >out 2>err || fail "preview ./- -o -: $(cat err)"
+[[ $(head -c 4 out | od -An -tx1 | tr -d ' ') == 89504e47 ]] || fail "preview ./- -o - wrote no PNG"
+"$mksfx" build - -o ./- <"$manifest" >/dev/null 2>err || fail "build - -o ./-: $(cat err)"
+cmp -s ./- INSTALL || fail "build - -o ./- wrote another installer"
+"$mksfx" record "$installer" --keys Esc -o - --cast ./- >out 2>err || fail "record -o - --cast ./-: $(cat err)"
+head -c 1 ./- | grep -q '{' || fail "record --cast ./- wrote no cast"
+cp "$manifest" own.toml
+# shellcheck disable=SC2094 # the point: the standard output appends to the manifest
+"$mksfx" build own.toml -o - >>own.toml 2>err && fail "build -o - added the installer to its manifest"
+grep -q "^mksfx build: -o - (the standard output) is the manifest (own.toml)" err || fail "build -o - >>MANIFEST: $(cat err)"
+cmp -s own.toml "$manifest" || fail "build -o - >>MANIFEST changed the manifest"
 # Two outputs cannot both be the standard output.
 "$mksfx" record "$installer" --keys Esc -o - --cast - >out 2>err && fail "two outputs on -"
 grep -q "each output needs its own" err || fail "two outputs on -: $(cat err)"

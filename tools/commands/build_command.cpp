@@ -45,7 +45,8 @@ std::string SummaryLine(const std::string& output, const BuildSummary& s) {
 // Every path the build reads or writes, looked at before the build starts.
 Status CheckBuildPaths(const BuildOptions& o) {
   const std::string manifest = o.request.manifest.string();
-  if (o.fromManifest && std::filesystem::is_directory(o.request.manifest))
+  if (o.fromManifest && manifest != kStandardInputName &&
+      std::filesystem::is_directory(o.request.manifest))
     return Fail(manifest + " is a folder, not a manifest; to build from a folder's files, " +
                 "give it as --from " + manifest);
   if (o.fromManifest && manifest != kStandardInputName)

@@ -52,6 +52,8 @@ Result<std::string> ScriptText(const std::string& keys) {
 // Two outputs under one name in one folder (through links to the folder too): the later
 // rename would put its file where the earlier one was asked for.
 bool SameOutputName(const std::string& a, const std::string& b) {
+  // "-" is the standard output, never a file of that name.
+  if (a == kStandardOutputName || b == kStandardOutputName) return a == b;
   const std::filesystem::path first(a), second(b);
   if (first.filename() != second.filename()) return false;
   auto folderOf = [](const std::filesystem::path& path) {

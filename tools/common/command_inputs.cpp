@@ -3,8 +3,11 @@
 #include "tools/common/command_inputs.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
+
+#include "tools/common/input_file.h"
 
 void CommandInputs::Add(const std::string& what, const std::string& path) {
   struct stat about;
@@ -15,6 +18,12 @@ void CommandInputs::Add(const std::string& what, const std::string& path) {
 void CommandInputs::AddOpened(const std::string& what, const std::string& path, int fd) {
   struct stat about;
   if (::fstat(fd, &about) == 0) inputs_.push_back({about.st_dev, about.st_ino, what, path});
+}
+
+void CommandInputs::AddStandardInput(const std::string& what) {
+  struct stat about;
+  if (::fstat(STDIN_FILENO, &about) == 0 && S_ISREG(about.st_mode))
+    inputs_.push_back({about.st_dev, about.st_ino, what, kStandardInputName});
 }
 
 const CommandInput* CommandInputs::Find(dev_t device, ino_t inode) const {
@@ -34,8 +43,12 @@ const CommandInput* CommandInputs::FindOpened(int fd) const {
 }
 
 Status CommandInputs::RefuseOutput(const std::string& option, const std::string& path) const {
-  const CommandInput* input = Find(path);
+  // "-" is the standard output, whatever a file of that name in the current folder is.
+  const bool standard = path == kStandardOutputName;
+  const CommandInput* input = standard ? FindOpened(STDOUT_FILENO) : Find(path);
   if (input == nullptr) return Ok();
-  return Fail(option + " " + path + " is " + input->what + " (" + input->path + "); " + writer_ +
-              " would replace it, so nothing was written");
+  return Fail(option + " " + path + (standard ? " (the standard output)" : "") + " is " +
+              input->what + " (" + input->path + "); " + writer_ +
+              (standard ? " would be written into it" : " would replace it") +
+              ", so nothing was written");
 }

@@ -26,12 +26,16 @@ class CommandInputs {
   void Add(const std::string& what, const std::string& path);
   // The file open as fd, which path named.
   void AddOpened(const std::string& what, const std::string& path, int fd);
+  // The standard input ("-"), when it is a file: a pipe or a terminal is none an output
+  // could replace. Never the file that "-" names.
+  void AddStandardInput(const std::string& what);
 
   // The input that path leads to, or the one open as fd; nullptr when it is none.
   const CommandInput* Find(const std::string& path) const;
   const CommandInput* FindOpened(int fd) const;
 
   // Ok, or "OPTION PATH is WHAT (ITS PATH); WRITER would replace it, so nothing was written".
+  // The path "-" is the standard output, checked as the file it is open on, if any.
   Status RefuseOutput(const std::string& option, const std::string& path) const;
 
  private:

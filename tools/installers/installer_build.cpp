@@ -455,7 +455,10 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
 CommandInputs BuildInputs(const Manifest& m, const BuildRequest& request) {
   CommandInputs inputs("the installer");
   inputs.Add("the stub", request.stub.string());
-  if (!request.manifest.empty()) inputs.Add("the manifest", request.manifest.string());
+  if (request.manifest == kStandardInputName)
+    inputs.AddStandardInput("the manifest");
+  else if (!request.manifest.empty())
+    inputs.Add("the manifest", request.manifest.string());
   if (m.picture) inputs.Add("the picture", m.picture->string());
   for (size_t i = 0; i < m.entries.size(); ++i)
     if (m.entries[i].kind != kDirectoryEntry)
