@@ -138,6 +138,8 @@ TEST(MksfxMessagesTest, AFolderForAnOutputGetsAnExampleOfItsKind) {
       {{"record", DEMO_INSTALLER, "-o", out}, "for example " + out + "/INSTALL.GIF"},
       {{"record", DEMO_INSTALLER, "-o", gif, "--cast", out + "/"},
        "for example " + out + "/INSTALL.CAST"},
+      {{"record", DEMO_INSTALLER, "-o", gif, "--html", out},
+       "for example " + out + "/INSTALL.HTML"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -68,8 +68,6 @@ bool SameOutputName(const std::string& a, const std::string& b) {
 }  // namespace
 
 Status RunRecord(const RecordOptions& options) {
-  if (!options.html.empty() && !WebPlayerBundled())
-    return Fail("--html: this mksfx was built without the web player (npm was not found)");
   CommandInputs inputs("the recording");
   inputs.Add("the installer", options.installer);
   inputs.Add("the font", options.font);
@@ -94,6 +92,9 @@ Status RunRecord(const RecordOptions& options) {
                     " names; each output needs its own, so nothing was written");
     }
   }
+  // After the names, which are wrong or right whatever this mksfx carries.
+  if (!options.html.empty() && !WebPlayerBundled())
+    return Fail("--html: this mksfx was built without the web player (npm was not found)");
   // Held open: the run reads the installer that was checked.
   auto file = OpenFileSource(options.installer);
   if (!file.ok()) return file.failure();
