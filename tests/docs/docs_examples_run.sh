@@ -115,12 +115,14 @@ build_manifest() {
 
 run_page() {
   local page=$1 folder number=0 line kind="" start=0 text="" command="" command_line=0 output
+  local indent=""
   fresh_folder "$page"
   while IFS= read -r line || [[ -n $line ]]; do
     ((number++))
     if [[ -z $kind ]]; then
-      [[ $line =~ ^\`\`\`(.*)$ ]] || continue
-      kind=${BASH_REMATCH[1]%% *} start=$number text=""
+      # A block may be indented, as in a list: its lines lose that indentation.
+      [[ $line =~ ^([[:space:]]*)\`\`\`(.*)$ ]] || continue
+      indent=${BASH_REMATCH[1]} kind=${BASH_REMATCH[2]%% *} start=$number text=""
       case $kind in
         sh | bash | toml | text) ;;
         *) fail "$page:$number: say what the block is (\`\`\`sh, \`\`\`toml or \`\`\`text), not '$kind'"
@@ -128,6 +130,7 @@ run_page() {
       esac
       continue
     fi
+    line=${line#"$indent"}
     if [[ $line == '```' ]]; then
       [[ $kind == toml ]] && build_manifest "$page" "$start" "$folder" "$text"
       kind=""
