@@ -5,7 +5,8 @@ packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev libcli11-dev libtomlplusplus-dev libpng-dev libssl-dev
           libgif-dev nlohmann-json3-dev  # mksfx record's animated GIFs and asciicasts
           liblzma-dev  # raw LZMA: mksfx build compresses with it; the decoder's tests check against it
-          zlib1g-dev  # mksfx build's quick test of whether an entry shrinks at all
+          zlib1g-dev  # the gzipped console fonts of mksfx preview
+          libzstd-dev  # mksfx build's quick test of whether an entry shrinks at all
           npm chromium  # record --html: the web player from npm; the tests open its page
           makeself zip unzip openssl 7zip  # the benchmarks' peers
           console-data  # the VGA font of mksfx preview

@@ -20,7 +20,7 @@ case $mode in
     debs=("$scratch"/pkg/sfx_*.deb)
     [[ -f ${debs[0]} ]] || fail "cpack made no sfx_*.deb"
     depends=$(dpkg-deb -f "${debs[0]}" Depends)
-    for library in libc6 libstdc++6 libpng16-16 zlib1g; do
+    for library in libc6 libstdc++6 libpng16-16 zlib1g libzstd1; do
       [[ $depends == *"$library "* || $depends == *"$library" ]] || fail "Depends lacks $library: $depends"
     done
     # Debian's own check of the package. The maintainer's address is the publisher's to give

@@ -308,8 +308,8 @@ Status PlanStream(Compression compression, const DecoderCapacity& decoder,
                   const BuildRequest& request, Plan& plan) {
   if (compression == Compression::kNone || decoder.windowBytes == 0) return Ok();
   uint64_t streamBytes = 0;
+  ShrinkTrial trial;
   for (PackagePiece& piece : plan.pieces) {
-    ShrinkTrial trial;
     if (auto read = ReadPiece(piece, request.linkFreeFolder,
                               [&](const uint8_t* bytes, size_t count) -> Result<bool> {
                                 return trial.Add(bytes, count);

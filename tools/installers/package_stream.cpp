@@ -42,49 +42,49 @@ bool ChooseStreamSettings(const DecoderCapacity& decoder, uint64_t streamBytes,
   return true;
 }
 
-ShrinkTrial::ShrinkTrial() {
-  started_ = deflateInit(&stream_, 1) == Z_OK;
+ShrinkTrial::ShrinkTrial() : context_(ZSTD_createCCtx()) {
+  failed_ = context_ == nullptr ||
+            ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel, 1));
 }
 
 ShrinkTrial::~ShrinkTrial() {
-  if (started_) deflateEnd(&stream_);
+  ZSTD_freeCCtx(context_);
+}
+
+// Packs what in holds, throwing the output away but for its length; false on zstd's error.
+bool ShrinkTrial::Pack(ZSTD_inBuffer& in, ZSTD_EndDirective directive) {
+  uint8_t out[1 << 16];
+  for (;;) {
+    ZSTD_outBuffer packed{out, sizeof out, 0};
+    const size_t left = ZSTD_compressStream2(context_, &packed, &in, directive);
+    if (ZSTD_isError(left)) return false;
+    out_ += packed.pos;
+    if (directive == ZSTD_e_end ? left == 0 : in.pos == in.size) return true;
+  }
 }
 
 bool ShrinkTrial::Add(const uint8_t* bytes, size_t count) {
-  if (!started_ || in_ >= kSampleBytes) return false;
+  if (failed_ || in_ >= kSampleBytes) return false;
   count = static_cast<size_t>(std::min<uint64_t>(count, kSampleBytes - in_));
-  uint8_t out[1 << 16];
-  stream_.next_in = const_cast<Bytef*>(bytes);
-  stream_.avail_in = static_cast<uInt>(count);
-  while (stream_.avail_in > 0) {
-    stream_.next_out = out;
-    stream_.avail_out = sizeof out;
-    if (deflate(&stream_, Z_NO_FLUSH) != Z_OK) {
-      deflateEnd(&stream_);
-      started_ = false;
-      return false;
-    }
-    out_ += sizeof out - stream_.avail_out;
+  ZSTD_inBuffer in{bytes, count, 0};
+  if (!Pack(in, ZSTD_e_continue)) {
+    failed_ = true;
+    return false;
   }
   in_ += count;
   return in_ < kSampleBytes;
 }
 
 bool ShrinkTrial::Shrinks() {
-  if (in_ < kAlwaysBelowBytes) return true;
-  if (!started_) return false;
-  uint8_t out[1 << 16];
-  int code = Z_OK;
-  while (code == Z_OK) {
-    stream_.next_out = out;
-    stream_.avail_out = sizeof out;
-    code = deflate(&stream_, Z_FINISH);
-    out_ += sizeof out - stream_.avail_out;
-  }
-  deflateEnd(&stream_);
-  started_ = false;
-  return code == Z_STREAM_END &&
-         static_cast<double>(out_) < kShrinkRatio * static_cast<double>(in_);
+  ZSTD_inBuffer none{nullptr, 0, 0};
+  const bool small = in_ < kAlwaysBelowBytes;
+  const bool shrinks =
+      small || (!failed_ && Pack(none, ZSTD_e_end) &&
+                static_cast<double>(out_) < kShrinkRatio * static_cast<double>(in_));
+  // Whatever zstd still holds of this entry goes: the next one's trial starts clean.
+  in_ = out_ = 0;
+  failed_ = context_ == nullptr || ZSTD_isError(ZSTD_CCtx_reset(context_, ZSTD_reset_session_only));
+  return shrinks;
 }
 
 StreamEncoder::StreamEncoder(const StreamSettings& settings, Output output)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <lzma.h>
-#include <zlib.h>
+#include <zstd.h>
 
 #include <cstdint>
 #include <functional>
@@ -24,9 +24,10 @@ struct StreamSettings {
 bool ChooseStreamSettings(const DecoderCapacity& decoder, uint64_t streamBytes,
                           StreamSettings& settings);
 
-// Whether an entry would shrink in the stream, judged by deflating its first bytes at zlib's
-// fastest level (LZMA itself takes seconds over megabytes that do not shrink): already
-// compressed data (images, archives) is stored as it is.
+// Whether an entry would shrink in the stream, judged by packing its first bytes at zstd's
+// fastest level (LZMA itself takes seconds over megabytes that do not shrink, deflate a
+// second per 40 MB): already compressed data (images, archives) is stored as it is. One trial
+// judges entry after entry.
 class ShrinkTrial {
  public:
   ShrinkTrial();
@@ -35,6 +36,7 @@ class ShrinkTrial {
   ~ShrinkTrial();
   // Takes what it still looks at of these bytes; false once it has seen enough.
   bool Add(const uint8_t* bytes, size_t count);
+  // The verdict on the bytes added since the last one.
   bool Shrinks();
 
   static constexpr uint64_t kSampleBytes = 1u << 20;
@@ -43,8 +45,9 @@ class ShrinkTrial {
   static constexpr uint64_t kAlwaysBelowBytes = 1024;
 
  private:
-  z_stream stream_{};
-  bool started_ = false;
+  bool Pack(ZSTD_inBuffer& in, ZSTD_EndDirective directive);
+  ZSTD_CCtx* context_;
+  bool failed_ = false;
   uint64_t in_ = 0;
   uint64_t out_ = 0;
 };
