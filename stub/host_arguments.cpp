@@ -3,11 +3,13 @@
 // UTF-8 glyph by glyph, as mksfx shows them.
 #include "stub/host_arguments.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "package/package_check.h"
 #include "platform/charset/cp437.h"
+#include "platform/io_check.h"
 #include "release/release_listing.h"
 
 namespace {
@@ -61,17 +63,17 @@ void Help(const char* program, const ReleaseBlock& release) {
   Put(" ");
   PutText(HeldText(release.timeText));
   Put(".\n");
-  Put("Run without one of the arguments below, it takes the terminal over full-screen (80x25\n"
-      "characters): it asks for a destination, unpacks the release there and starts its\n"
-      "viewer, ");
+  Put("Run without one of the arguments below, it takes the terminal over full-screen\n"
+      "(80x25 characters): it asks for a destination, unpacks the release there and\n"
+      "starts its viewer, ");
   PutText(HeldText(release.viewerName));
   Put(".\n\n");
   Put("Each of these is answered on the standard output, without taking the screen:\n"
       "  --help     this text\n"
       "  --version  the installer's version\n"
       "  --list     the release's values and table, as mksfx list shows them\n"
-      "  --check    checks the table and the package and writes nothing: exit code 0,\n"
-      "             or the run-time error's (100: the installer is damaged or cut short)\n"
+      "  --check    checks the table and the package, writing nothing: exit code 0, or\n"
+      "             the run-time error's (100: the installer is damaged or cut short)\n"
       "Any other argument is ignored, and the installer runs.\n");
 }
 
@@ -128,6 +130,14 @@ int AnswerHostArguments(int argc, char** argv, const ReleaseBlock& release) {
     Check(program, release);
   else
     return -1;
-  std::fflush(stdout);
+  // An answer cut short by a full disk behind a redirection must not pass for a whole one:
+  // it ends as a failed write does, with the disk-full code.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const int error = errno;
+    std::fprintf(stderr, "%s: cannot write the standard output%s%s\n", program,
+                 error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+    return kShortWrite;
+  }
   return 0;
 }

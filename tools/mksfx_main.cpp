@@ -48,5 +48,5 @@ int main(int argc, char** argv) {
     std::perror("mksfx: cannot watch for signals");
     return 1;
   }
-  return RunCommandLine(BuildCommandLine, argc, argv);
+  return FinishStandardOutput("mksfx", RunCommandLine(BuildCommandLine, argc, argv), kExitFailure);
 }

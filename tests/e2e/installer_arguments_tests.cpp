@@ -72,6 +72,10 @@ TEST_F(InstallerArguments, HelpSaysWhatItInstallsAndThatItRunsFullScreen) {
   EXPECT_NE(text.find("full-screen"), std::string::npos) << text;
   for (const char* option : {"--help", "--version", "--list", "--check"})
     EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  // Below the first line, which starts with the path it was run by, the text fits 80 columns.
+  size_t start = text.find('\n') + 1;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
 }
 
 TEST_F(InstallerArguments, VersionIsTheProjectsVersion) {
@@ -117,6 +121,27 @@ TEST_F(InstallerArguments, CheckPassesASoundInstallerAndRefusesADamagedOne) {
     EXPECT_EQ(check.standardOutput.rfind("Runtime error 100 at package/package_check.cpp:", 0), 0u)
         << check.standardOutput;
     fs::remove(damaged);
+  }
+}
+
+// An answer that a full disk cuts short is a failed write, not a success.
+TEST_F(InstallerArguments, AnAnswerThatCannotBeWrittenFails) {
+  for (const char* argument : {"--help", "--version", "--list", "--check"}) {
+    SCOPED_TRACE(argument);
+    PtyTerminal term;
+    PtyOptions options;
+    options.workingDirectory = release_.StartDirectory();
+    options.captureOutput = true;
+    ASSERT_TRUE(term.Start(
+        {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", release_.Installer(), argument},
+        options))
+        << term.Error();
+    const ExitStatus status = term.WaitForExit(10s);
+    EXPECT_TRUE(status.ended);
+    EXPECT_EQ(status.code, 101);
+    EXPECT_NE(term.StandardError().find(": cannot write the standard output: "), std::string::npos)
+        << term.StandardError();
+    EXPECT_EQ(term.BytesReceived(), 0u) << term.Received();
   }
 }
 

@@ -2,6 +2,7 @@
 # "-" as an output is the standard output when that is no terminal, and is refused on a
 # terminal; it never makes a file named "-". "-" as the manifest is the standard input. A file
 # or folder named "-" is neither stream; the standard output is checked as the file it is on.
+# What a command prints that cannot be written (a full disk) fails it.
 # Usage: standard_streams_dash.sh MKSFX INSTALLER MANIFEST
 set -euo pipefail
 mksfx=$1 installer=$2 manifest=$3
@@ -59,4 +60,17 @@ cmp -s own.toml "$manifest" || fail "build -o - >>MANIFEST changed the manifest"
 "$mksfx" record "$installer" --keys Esc -o - --cast - >out 2>err && fail "two outputs on -"
 grep -q "each output needs its own" err || fail "two outputs on -: $(cat err)"
 [[ ! -s out ]] || fail "two outputs on - wrote something"
+# A listing or a help cut short by a full disk fails, and says why.
+while read -r words; do
+  # shellcheck disable=SC2086
+  "$mksfx" $words </dev/null >/dev/full 2>err && fail "mksfx $words >/dev/full: exit 0"
+  grep -q "cannot write .*standard output" err || fail "mksfx $words >/dev/full: $(cat err)"
+done <<CASES
+list $installer
+list --json $installer
+verify $installer
+--help
+build --help
+preview $installer -o -
+CASES
 exit $status

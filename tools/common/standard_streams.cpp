@@ -1,11 +1,13 @@
-// Done first in main, before anything is opened, so that the lowest free numbers are the
-// closed streams' own.
+// The streams are opened first in main, before anything else is, so that the lowest free
+// numbers are the closed streams' own; the standard output is flushed last.
 #include "tools/common/standard_streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 bool OpenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -19,4 +21,13 @@ bool OpenClosedStandardStreams() {
     }
   }
   return true;
+}
+
+int FinishStandardOutput(const char* program, int exitCode, int failureCode) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
+  const int error = errno;
+  std::fprintf(stderr, "%s: cannot write the standard output%s%s\n", program, error ? ": " : "",
+               error ? std::strerror(error) : "");
+  return exitCode == 0 ? failureCode : exitCode;
 }
