@@ -34,13 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out) std::abort();
   }
-  auto manifest = ReadManifest(file);
-  if (!manifest.ok()) {
-    if (manifest.failure().message.empty()) std::abort();  // every refusal says why
-    return 0;
+  // Read for each target: the same checks, each target's own entries.
+  for (StubKind target : {StubKind::kHost, StubKind::kDos}) {
+    auto manifest = ReadManifest(file, target);
+    if (!manifest.ok()) {
+      if (manifest.failure().message.empty()) std::abort();  // every refusal says why
+      continue;
+    }
+    // Files come from a source beside the manifest; directories have none.
+    for (const ManifestEntry& entry : manifest.value().entries) {
+      if ((entry.kind == kFileEntry) == entry.source.empty()) std::abort();
+      if (entry.only && *entry.only != target) std::abort();
+    }
   }
-  // Files come from a source beside the manifest; directories have none.
-  for (const ManifestEntry& entry : manifest.value().entries)
-    if ((entry.kind == kFileEntry) == entry.source.empty()) std::abort();
   return 0;
 }

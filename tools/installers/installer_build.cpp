@@ -30,6 +30,7 @@
 #include "tools/installers/package_stream.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/sha256.h"
+#include "tools/installers/stub_image.h"
 #include "tools/manifests/dos_name.h"
 #include "tools/manifests/driver_names.h"
 #include "tools/manifests/manifest.h"
@@ -474,7 +475,8 @@ double DefaultBarStep(size_t entries) {
 }
 
 Status BuildInstaller(const BuildRequest& request) {
-  auto manifest = ReadManifest(request.manifest);
+  // The stub's kind picks the manifest's target; a stub that cannot be read is told below.
+  auto manifest = ReadManifest(request.manifest, KindOfStubFile(request.stub.string()));
   if (!manifest.ok()) return HeadEach(manifest.failure(), request.manifest.string() + ": ");
   return BuildInstallerFromManifest(manifest.value(), request.manifest.string(), request);
 }

@@ -87,7 +87,7 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
                 " is empty: put the release's files in it (and its folders, one level deep)");
   Manifest manifest;
   for (const Found& f : top.value().files)
-    manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0});
+    manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0, {}});
   for (const Found& folder : top.value().folders) {
     auto inner = ReadLevel(folder.path, release.dereference, newest, anyFile, problems);
     if (!inner.ok()) {
@@ -98,9 +98,9 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
       problems.push_back(ShownHostText(deeper.path.string()) +
                          " is a folder two levels down; the installer creates every directory "
                          "directly under the destination, so a release has one level of folders");
-    manifest.entries.push_back(ManifestEntry{folder.name, kDirectoryEntry, {}, 0});
+    manifest.entries.push_back(ManifestEntry{folder.name, kDirectoryEntry, {}, 0, {}});
     for (const Found& f : inner.value().files)
-      manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0});
+      manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0, {}});
   }
   if (!problems.empty()) return FailEach(problems);
   if (!anyFile) newest = fs::last_write_time(release.folder, error);

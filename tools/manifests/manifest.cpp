@@ -27,9 +27,20 @@ const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relativ
                               # that shrink into one LZMA stream; "none" stores
                               # them all
 
+  [dos]                       # optional: values a DOS installer (--target dos)
+  viewer = "\\TRV-DOS.EXE"    # takes in place of the ones above: viewer,
+                              # bar_step, picture, compression; [host] the
+                              # same for a host installer
+
   [[entry]]                   # one table per entry, in the order they install
   name = "FILE_ID.DIZ"        # an MS-DOS 8.3 name, stored upper-case
   source = "files/file_id.diz"
+
+  [[entry]]
+  name = "TRV-DOS.EXE"
+  source = "files/trv-dos.exe"
+  target = "dos"              # optional: "dos" or "host", the one target that
+                              # installs the entry; default: both
 
   [[entry]]
   name = "SUB"
@@ -52,12 +63,31 @@ std::string At(const toml::node& node) {
   return " (line " + std::to_string(node.source().begin.line) + ")";
 }
 
+// The keys of the top level; a table's own keys are among them where it may set them.
+const std::set<std::string> kTopLevelKeys = {"releaser", "date",    "time",        "viewer",
+                                             "bar_step", "picture", "compression", "entry",
+                                             "dos",      "host"};
+// The release values that may differ per target, in [dos] and [host].
+const std::set<std::string> kTargetKeys = {"viewer", "bar_step", "picture", "compression"};
+
+// What to write instead of a key that is known elsewhere: a top-level key in a table was
+// most likely written below the table's heading, where TOML counts it in.
+std::string UnknownKeyHint(const std::string& key, const std::string& where) {
+  if (where.empty() || kTopLevelKeys.count(key) == 0) return "";
+  if ((key == "dos" || key == "host") && where.starts_with("entry"))
+    return "; an entry for one target only has target = \"" + key + "\"";
+  return "; it belongs at the top level, before the first table";
+}
+
 // Each unknown key is a problem of its own.
 void RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& known,
                        const std::string& where, std::vector<std::string>& problems) {
-  for (auto&& [key, node] : table)
-    if (!known.count(std::string(key.str())))
-      problems.push_back(where + "unknown key \"" + std::string(key.str()) + "\"" + At(node));
+  for (auto&& [key, node] : table) {
+    const std::string name(key.str());
+    if (!known.count(name))
+      problems.push_back(where + "unknown key \"" + name + "\"" + At(node) +
+                         UnknownKeyHint(name, where));
+  }
 }
 
 Result<std::string> StringKey(const toml::table& table, const std::string& key,
@@ -68,13 +98,93 @@ Result<std::string> StringKey(const toml::table& table, const std::string& key,
   return std::string(node->as_string()->get());
 }
 
+// The target a table or an entry's target key names.
+std::optional<StubKind> TargetNamed(const std::string& name) {
+  if (name == "dos") return StubKind::kDos;
+  if (name == "host") return StubKind::kHost;
+  return std::nullopt;
+}
+
+const char* TableOf(StubKind target) {
+  return target == StubKind::kDos ? "dos" : "host";
+}
+
+const char* InstallerOf(StubKind target) {
+  return target == StubKind::kDos ? "a DOS installer" : "a host installer";
+}
+
+// Whether root has the table and the table the key, whatever the key's type.
+bool ContainsKey(const toml::table& root, const char* table, const char* key) {
+  const toml::node* node = root.get(table);
+  return node != nullptr && node->is_table() && node->as_table()->contains(key);
+}
+
+// The release values that a target may set for itself; each unset where the table leaves it
+// out (or gives a value that is wrong, which is a problem of its own).
+struct TargetValues {
+  std::optional<std::string> viewer;
+  std::optional<double> barStep;
+  std::optional<Compression> compression;
+  std::optional<std::filesystem::path> picture;
+};
+
+TargetValues ReadTargetValues(const toml::table& table, const std::string& where,
+                              const std::filesystem::path& folder,
+                              std::vector<std::string>& problems) {
+  TargetValues values;
+  auto optionalText = [&](const char* key) -> std::optional<std::string> {
+    if (!table.contains(key)) return std::nullopt;
+    auto text = StringKey(table, key, where);
+    if (text.ok()) return text.value();
+    problems.push_back(text.error());
+    return std::nullopt;
+  };
+  values.viewer = optionalText("viewer");
+  if (const toml::node* step = table.get("bar_step")) {
+    if (step->is_floating_point())
+      values.barStep = step->as_floating_point()->get();
+    else if (step->is_integer())
+      values.barStep = static_cast<double>(step->as_integer()->get());
+    else
+      problems.push_back(where + "\"bar_step\" must be a number" + At(*step));
+  }
+  if (auto compression = optionalText("compression")) {
+    if (*compression == "lzma")
+      values.compression = Compression::kLzma;
+    else if (*compression == "none")
+      values.compression = Compression::kNone;
+    else
+      problems.push_back(where + "\"compression\" must be \"lzma\" or \"none\"" +
+                         At(*table.get("compression")));
+  }
+  if (auto picture = optionalText("picture")) values.picture = folder / *picture;
+  return values;
+}
+
+// The [dos] or [host] table: its keys checked whichever target is built.
+TargetValues ReadTargetTable(const toml::table& root, StubKind target,
+                             const std::filesystem::path& folder,
+                             std::vector<std::string>& problems) {
+  const std::string name = TableOf(target);
+  const toml::node* node = root.get(name);
+  if (node == nullptr) return {};
+  const toml::table* table = node->as_table();
+  if (table == nullptr) {
+    problems.push_back("\"" + name + "\" must be a table ([" + name + "])" + At(*node));
+    return {};
+  }
+  const std::string where = "[" + name + "]: ";
+  RefuseUnknownKeys(*table, kTargetKeys, where, problems);
+  return ReadTargetValues(*table, where, folder, problems);
+}
+
 Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
                                 const std::filesystem::path& folder) {
   std::string where = "entry " + std::to_string(index) + ": ";
   const toml::table* table = node.as_table();
   if (table == nullptr) return Fail(where + "must be a table ([[entry]])" + At(node));
   std::vector<std::string> unknown;
-  RefuseUnknownKeys(*table, {"name", "kind", "source"}, where, unknown);
+  RefuseUnknownKeys(*table, {"name", "kind", "source", "target"}, where, unknown);
   if (!unknown.empty()) return FailEach(unknown);
   ManifestEntry entry;
   entry.line = static_cast<int>(node.source().begin.line);
@@ -89,6 +199,14 @@ Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
       entry.kind = kDirectoryEntry;
     else if (kind.value() != "file")
       return Fail(where + "kind must be \"file\" or \"directory\", not \"" + kind.value() + "\"");
+  }
+  if (table->contains("target")) {
+    auto target = StringKey(*table, "target", where);
+    if (!target.ok()) return target.failure();
+    auto kind = TargetNamed(target.value());
+    if (!kind)
+      return Fail(where + "target must be \"dos\" or \"host\", not \"" + target.value() + "\"");
+    entry.only = *kind;
   }
   if (entry.kind == kDirectoryEntry) {
     if (table->contains("source")) return Fail(where + "a directory entry has no source");
@@ -158,7 +276,7 @@ Result<std::vector<uint8_t>> ReadStandardInput() {
   }
 }
 
-Result<Manifest> ReadManifest(const std::filesystem::path& file) {
+Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target) {
   auto text =
       file == kStandardInputName
           ? ReadStandardInput()
@@ -177,59 +295,55 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.parent_path();
   // Every problem is told in one run, each on a line of its own.
   std::vector<std::string> problems;
-  auto note = [&](const Failure& failure) { problems.push_back(failure.message); };
-  RefuseUnknownKeys(
-      root, {"releaser", "date", "time", "viewer", "bar_step", "picture", "compression", "entry"},
-      "", problems);
+  RefuseUnknownKeys(root, kTopLevelKeys, "", problems);
 
   Manifest manifest;
-  for (auto [key, target] : {std::pair{"releaser", &manifest.releaser},
-                             {"date", &manifest.date},
-                             {"time", &manifest.time},
-                             {"viewer", &manifest.viewer}}) {
-    auto value = StringKey(root, key, "");
-    if (value.ok())
-      *target = value.value();
+  for (auto [key, value] : {std::pair{"releaser", &manifest.releaser},
+                            {"date", &manifest.date},
+                            {"time", &manifest.time}}) {
+    auto text = StringKey(root, key, "");
+    if (text.ok())
+      *value = text.value();
     else
-      note(value.failure());
+      problems.push_back(text.error());
   }
-  if (const toml::node* step = root.get("bar_step")) {
-    if (step->is_floating_point())
-      manifest.barStep = step->as_floating_point()->get();
-    else if (step->is_integer())
-      manifest.barStep = static_cast<double>(step->as_integer()->get());
-    else
-      note(Fail("\"bar_step\" must be a number" + At(*step)));
-  }
-  if (root.contains("compression")) {
-    auto compression = StringKey(root, "compression", "");
-    if (!compression.ok())
-      note(compression.failure());
-    else if (compression.value() != "lzma" && compression.value() != "none")
-      note(Fail("\"compression\" must be \"lzma\" or \"none\"" + At(*root.get("compression"))));
-    else
-      manifest.compression =
-          compression.value() == "lzma" ? Compression::kLzma : Compression::kNone;
-  }
-  if (root.contains("picture")) {
-    auto picture = StringKey(root, "picture", "");
-    if (picture.ok())
-      manifest.picture = folder / picture.value();
-    else
-      note(picture.failure());
-  }
+  // The target's own table overrides the top level; the other one's is only checked.
+  const TargetValues both = ReadTargetValues(root, "", folder, problems);
+  const TargetValues dos = ReadTargetTable(root, StubKind::kDos, folder, problems);
+  const TargetValues host = ReadTargetTable(root, StubKind::kHost, folder, problems);
+  const TargetValues& own = target == StubKind::kDos ? dos : host;
+  const StubKind other = target == StubKind::kDos ? StubKind::kHost : StubKind::kDos;
+  if (own.viewer || both.viewer)
+    manifest.viewer = own.viewer ? *own.viewer : *both.viewer;
+  else if (!root.contains("viewer") && !ContainsKey(root, TableOf(target), "viewer"))
+    problems.push_back(std::string("\"viewer\" is missing: give it at the top level, or in a [") +
+                       TableOf(target) + "] table for " + InstallerOf(target));
+  manifest.barStep = own.barStep ? own.barStep : both.barStep;
+  manifest.compression = own.compression ? own.compression : both.compression;
+  manifest.picture = own.picture ? own.picture : both.picture;
+
+  size_t unread = 0, otherTarget = 0;
   if (const toml::node* entries = root.get("entry")) {
     const toml::array* list = entries->as_array();
     if (list == nullptr)
-      note(Fail("\"entry\" must be an array of tables ([[entry]])" + At(*entries)));
+      problems.push_back("\"entry\" must be an array of tables ([[entry]])" + At(*entries));
     for (size_t i = 0; list != nullptr && i < list->size(); ++i) {
       auto entry = ReadEntry(*list->get(i), i + 1, folder);
-      if (entry.ok())
+      if (!entry.ok()) {
+        problems.push_back(entry.error());
+        ++unread;
+      } else if (entry.value().only && *entry.value().only != target) {
+        ++otherTarget;
+      } else {
         manifest.entries.push_back(std::move(entry).value());
-      else
-        note(entry.failure());
+      }
     }
   }
+  if (manifest.entries.empty() && unread == 0 && otherTarget > 0)
+    problems.push_back(std::string("every entry has target = \"") + TableOf(other) + "\", so " +
+                       InstallerOf(target) +
+                       " would install nothing: give its entries target = \"" + TableOf(target) +
+                       "\", or no target for both");
   if (!problems.empty()) return FailEach(problems);
   return manifest;
 }

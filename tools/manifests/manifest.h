@@ -1,5 +1,7 @@
 // The release manifest that `mksfx build` reads: a TOML file naming the release's values
-// and its entries in table order, source paths relative to the manifest's folder.
+// and its entries in table order, source paths relative to the manifest's folder. One
+// manifest may serve both targets: [dos] and [host] tables override release values, and an
+// entry may be for one target only.
 #pragma once
 
 #include <filesystem>
@@ -9,17 +11,21 @@
 
 #include "release/release_block.h"
 #include "tools/common/result.h"
+#include "tools/manifests/stub_kind.h"
 
 struct ManifestEntry {
   std::string name;  // as written (UTF-8)
   EntryKind kind = kFileEntry;
   std::filesystem::path source;  // files only, resolved against the manifest's folder
   int line = 0;                  // where the entry starts, for messages
+  std::optional<StubKind> only;  // the one target it installs with; none: both
 };
 
 // How the package holds the files: in one LZMA stream where they shrink, or all stored.
 enum class Compression : uint8_t { kLzma, kNone };
 
+// The manifest as one target's build sees it: the target's own values in place of the top
+// level's, and only the entries it installs.
 struct Manifest {
   std::string releaser, date, time, viewer;  // UTF-8 as written
   std::optional<double> barStep;
@@ -28,9 +34,10 @@ struct Manifest {
   std::vector<ManifestEntry> entries;
 };
 
-// Parses the file; a TOML error, a missing or unknown key or a value of the wrong type is
-// an error that names the key and the line.
-Result<Manifest> ReadManifest(const std::filesystem::path& file);
+// Parses the file for a build of target; a TOML error, a missing or unknown key or a value
+// of the wrong type is an error that names the key and the line, in the other target's
+// table and entries too.
+Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target);
 
 // The manifest format, for the command line's help.
 extern const char kManifestHelp[];
