@@ -28,7 +28,8 @@ if [[ $web_player != ON ]]; then
 fi
 if [[ ! -f $build/bin/SFXSTUB.EXE ]]; then
   left_out+=("docs/dos.md|mksfx build|this build has no DOS stub"
-             "docs/guide.md|mksfx build --from acme -o INSTALL.EXE|this build has no DOS stub")
+             "docs/guide.md|mksfx build --from acme -o INSTALL.EXE|this build has no DOS stub"
+             "docs/manifest.md|mksfx build both.toml --target dos|this build has no DOS stub")
 fi
 declare -A used=()
 
@@ -89,8 +90,8 @@ run_command() {
   ((status == 0)) || fail "$page:$line: $command (exit $status)" "$output"
 }
 
-# A manifest shown is built. One whose first line is "# FILE.toml" must be that file as the
-# example holds it, word for word.
+# A manifest shown is built, also for DOS when it has a [dos] table. One whose first line is
+# "# FILE.toml" must be that file as the example holds it, word for word.
 build_manifest() {
   local page=$1 line=$2 folder=$3 text=$4 first name file output
   first=${text%%$'\n'*}
@@ -106,11 +107,16 @@ build_manifest() {
     file=$folder/shown-$line.toml
     printf '%s\n' "$text" >"$file"
   fi
-  output=$(cd "$folder" && "$mksfx" build "$file" -o "$scratch/built" -q 2>&1)
-  local status=$?
-  ((built++))
-  ((status == 0)) || fail "$page:$line: the manifest shown does not build (exit $status)" "$output"
-  rm -f "$scratch/built"
+  local targets=(host) target status
+  [[ $'\n'$text$'\n' == *$'\n[dos]\n'* && -f $build/bin/SFXSTUB.EXE ]] && targets+=(dos)
+  for target in "${targets[@]}"; do
+    output=$(cd "$folder" && "$mksfx" build "$file" --target "$target" -o "$scratch/BUILT.EXE" -q 2>&1)
+    status=$?
+    ((built++))
+    ((status == 0)) ||
+      fail "$page:$line: the manifest shown does not build for $target (exit $status)" "$output"
+    rm -f "$scratch/BUILT.EXE"
+  done
 }
 
 run_page() {

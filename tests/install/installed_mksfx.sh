@@ -71,4 +71,8 @@ fi
 cp -r "$root/share/doc/sfx/docs/example" example
 "$mksfx" build example/acme.toml -o ACME-SFX -q
 "$mksfx" verify ACME-SFX >/dev/null
+if [[ -f $root/libexec/sfx/SFXSTUB.EXE ]]; then
+  "$mksfx" build example/both.toml --target dos -o ACME-DOS.EXE -q
+  "$mksfx" verify ACME-DOS.EXE >/dev/null
+fi
 echo "the installed mksfx works ($mode)"
