@@ -7,7 +7,7 @@
 #   scripts/bench-size.sh [--dir DIR] [--dosbox]   (the build folder: build/, or $SFX_BUILD)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${SFX_BUILD:-$root/build}" && pwd)
+build=$(realpath -m "${SFX_BUILD:-$root/build}")
 work=$build/bench-size
 dosbox=""
 while (($#)); do
@@ -17,6 +17,11 @@ while (($#)); do
     *) echo "usage: $0 [--dir DIR] [--dosbox]" >&2; exit 2 ;;
   esac
 done
+# What the releases are made with, built first: on a fresh clone the folder is configured
+# (one configured before keeps its generator).
+[[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target mksfx sfx-stub default_picture dos_stub dos_demo_viewer \
+  dos_viewer_probe dos_keys dos_platform_check >&2
 mksfx=$build/bin/mksfx
 for tool in "$mksfx" zip 7zz perl; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }

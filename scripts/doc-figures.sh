@@ -8,14 +8,23 @@ set -euo pipefail
 mode=print
 [[ ${1:-} == --update || ${1:-} == --check ]] && { mode=${1#--}; shift; }
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+build=$(realpath -m "${1:-$root/build}")
+footprint=$build/tests/installer/footprint/footprint_tests
+# On a fresh clone, what is measured is built first (a folder configured before keeps its
+# generator); a build that has it is measured as it stands.
+if [[ ! -f $build/bin/sfx-stub || ! -f $build/demo/INSTALL || ! -x $footprint ]]; then
+  [[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  targets=(sfx-stub demo_installer footprint_tests)
+  cmake --build "$build" --target help | grep -qw dos_stub && targets+=(dos_stub)
+  cmake --build "$build" --target "${targets[@]}" >&2
+fi
 
 # 1234567 as 1,234,567.
 grouped() { echo "$1" | rev | sed -E 's/([0-9]{3})/\1,/g; s/,$//' | rev; }
 
 host_stub=$(grouped "$(stat -c %s "$build/bin/sfx-stub")")
 demo=$(grouped "$(stat -c %s "$build/demo/INSTALL")")
-stack=$("$build/tests/installer/footprint/footprint_tests" \
+stack=$("$footprint" \
           --gtest_filter='Footprint.CompleteInstallation*' |
         sed -n 's/^logic stack: \([0-9]*\) of .*/\1/p')
 [[ -n $stack ]] || { echo "the footprint test printed no stack figure" >&2; exit 1; }

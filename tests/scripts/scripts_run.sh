@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every script in scripts/ runs, with its smallest arguments, on this build; the few that would
-# rebuild the tree, take minutes or need a terminal are named with the reason they are left out.
+# Every script in scripts/ runs, with its smallest arguments, on this build (doc-figures.sh
+# on a fresh folder too); the few that would rebuild the tree, take minutes or need a terminal
+# are named with the reason they are left out.
 # Usage: scripts_run.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
@@ -24,11 +25,57 @@ run() {
     { cat "$scratch/$script.log" >&2; fail "scripts/$script $* failed"; }
 }
 
+# Writes a stand-in cmake for a fresh build folder into a folder of its own, and prints that
+# folder. Each call is logged in cmake.log.
+fresh_build_cmake() {
+  local fresh=$1 shim=$scratch/shim
+  mkdir -p "$shim"
+  cat >"$shim/cmake" <<SHIM
+#!/usr/bin/env bash
+set -euo pipefail
+echo "cmake \$*" >>"$scratch/cmake.log"
+targets=\$(ninja -C "$build" -t targets all | sed 's/:.*//')
+case "\$1 \${2:-} \${3:-} \${4:-}" in
+  "-S $source -B $fresh") mkdir -p "$fresh" && touch "$fresh/CMakeCache.txt" ;;
+  "--build $fresh --target help") echo "\$targets" ;;
+  "--build $fresh --target "*)
+    shift 3
+    for target in "\$@"; do
+      grep -qx "\$target" <<<"\$targets" || { echo "no target \$target" >&2; exit 1; }
+      case \$target in
+        sfx-stub) file=bin/sfx-stub ;;
+        dos_stub) file=bin/SFXSTUB.EXE ;;
+        demo_installer) file=demo/INSTALL ;;
+        footprint_tests) file=tests/installer/footprint/footprint_tests ;;
+        *) echo "no file for \$target" >&2; exit 1 ;;
+      esac
+      mkdir -p "\$(dirname "$fresh/\$file")" && cp "$build/\$file" "$fresh/\$file"
+    done ;;
+  *) echo "cmake \$*: not a call this stand-in knows" >&2; exit 1 ;;
+esac
+SHIM
+  chmod +x "$shim/cmake"
+  echo "$shim"
+}
+
 for path in "$source"/scripts/*.sh; do
   script=$(basename "$path")
   case $script in
     install-deps.sh) run "$script" ;;
-    doc-figures.sh) run "$script" "$build" ;;
+    doc-figures.sh)
+      run "$script" "$build"
+      cp "$scratch/$script.log" "$scratch/figures"
+      # On a fresh clone it configures a folder and builds what it measures first. A cmake
+      # ahead on PATH stands in for that build: it takes only this build's real targets and
+      # hands over this build's files for them.
+      fresh=$scratch/fresh-build
+      PATH=$(fresh_build_cmake "$fresh"):$PATH run "$script" "$fresh"
+      grep -q "^cmake -S $source -B $fresh " "$scratch/cmake.log" || fail "doc-figures.sh configured no folder"
+      grep -q "^cmake --build $fresh --target sfx-stub demo_installer footprint_tests" "$scratch/cmake.log" ||
+        fail "doc-figures.sh built nothing: $(cat "$scratch/cmake.log")"
+      diff <(grep -v DOSBox "$scratch/figures") <(grep -v DOSBox "$scratch/$script.log") >&2 ||
+        fail "doc-figures.sh on a fresh folder measured other figures"
+      ;;
     demo.sh)
       # Its smallest run: the demo installer's own check, which needs no terminal.
       run "$script" --check
