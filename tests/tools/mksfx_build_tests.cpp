@@ -485,6 +485,20 @@ TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
        {"entry 7 (\"tempunp.tmp\"): the installer uses the name TEMPUNP.TMP itself",
         "entry 8 (\"file_id.pcb\"): FILE_ID.PCB is already installed there",
         "entry 10 (\"notes.do_\"): NOTES.DOC is already installed there"}},
+      {"a name that is no 8.3 name hides neither the viewer nor the bar step",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz");
+         s.viewer = "\\NOPE.EXE";
+         s.extra = "bar_step = 5\n";
+       },
+       {"entry 2 (\"FILE_ID.DIZZ\"): the name is not an MS-DOS 8.3 name",
+        "viewer \"\\NOPE.EXE\" must be", "bar_step 5 x 6 entries gives 30 progress-bar cells"}},
+      {"a viewer whose own name is refused is told once",
+       [](ManifestValues& s, TempFolder&) {
+         s.entries[5] = FileEntryToml("TRV-INFORM.EXE", "files/trv-info.exe");
+         s.viewer = "\\TRV-INFORM.EXE";
+       },
+       {"entry 6 (\"TRV-INFORM.EXE\"): the name is not an MS-DOS 8.3 name"}},
       {"long date and time lines, a negative bar step and a picture of the wrong size",
        [](ManifestValues& s, TempFolder& f) {
          s.date = "Tuesday, the 11th of October";

@@ -203,6 +203,15 @@ Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& r
   return Ok();
 }
 
+// Whether the viewer names an entry whose name was refused: judging it would only repeat that.
+bool ViewerIsRefusedEntry(const Manifest& manifest, const Plan& plan) {
+  const std::string viewer = UpperCase(manifest.viewer);
+  for (size_t i = 0; i < plan.block.entries.size(); ++i)
+    if (plan.block.entries[i].name.empty() && viewer == "\\" + UpperCase(manifest.entries[i].name))
+      return true;
+  return false;
+}
+
 Status PlanBarStep(const Manifest& manifest, const BuildRequest& request, const std::string& origin,
                    Plan& plan) {
   size_t n = plan.block.entries.size();
@@ -505,13 +514,15 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   if (stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
     if (auto problem = DosProgramNameProblem(request.output.filename().string()))
       request.notes->push_back("warning: -o " + request.output.string() + ": " + *problem);
-  if (PlanEntries(m, place.tableCapacity, stubBytes, plan, problems)) {
-    if (stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
-      for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.written))
-        request.notes->push_back(origin + ": " + warning);
+  const bool planned = PlanEntries(m, place.tableCapacity, stubBytes, plan, problems);
+  if (planned && stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
+    for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.written))
+      request.notes->push_back(origin + ": " + warning);
+  // A refused name leaves its row in place: the step and the viewer are judged all the same.
+  const bool rowsStand = !m.entries.empty() && plan.block.entries.size() == m.entries.size();
+  if (planned || (rowsStand && !ViewerIsRefusedEntry(m, plan)))
     note(PlanViewer(m, stub.value().stub.kind, request, plan));
-    note(PlanBarStep(m, request, origin, plan));
-  }
+  if (rowsStand) note(PlanBarStep(m, request, origin, plan));
   note(PlanPicture(m, stubBlock, request, plan));
   if (!problems.empty()) return FailEach(problems, origin + ": ");
   const Compression compression =
