@@ -171,6 +171,31 @@ TEST_F(MksfxFromTest, EveryProblemOfTheFolderIsToldInOneRun) {
   EXPECT_FALSE(folder.Exists("REL.EXE"));
 }
 
+// A folder that leaves no table hides none of the values given with it; nor does a missing
+// picture hide the folder.
+TEST_F(MksfxFromTest, TheValuesGivenWithAFaultyFolderAreJudgedToo) {
+  TempFolder folder;
+  folder.Write("REL/viewer.exe", "#!v");
+  folder.Write("REL/toolong-name.txt", "x");
+  const std::string rel = folder.Path("REL").string();
+  const std::string picture = folder.Path("gone.bin").string();
+
+  ToolRun run = RunTool({MKSFX, "build", "--from", rel, "-o", folder.Path("REL.EXE").string(),
+                         "--releaser", "ELEVENCHARS", "--time", std::string(30, '9'), "--bar-step",
+                         "-1", "--picture", picture});
+
+  EXPECT_EQ(run.exitCode, 1);
+  for (const std::string& line : {
+           rel + "/toolong-name.txt: the name is not an MS-DOS 8.3 name",
+           rel + ": releaser \"ELEVENCHARS\" has 11 characters; at most 10",
+           rel + ": time \"" + std::string(30, '9') + "\" makes the line",
+           rel + ": bar_step -1 is below 0",
+           rel + ": picture: " + picture + ": no such file",
+       })
+    EXPECT_THAT("\n" + run.standardError, HasSubstr("\nmksfx build: " + line)) << line;
+  EXPECT_FALSE(folder.Exists("REL.EXE"));
+}
+
 TEST_F(MksfxFromTest, TheFolderOptionsNeedFrom) {
   ToolRun run = RunTool({MKSFX, "build", "release.toml", "-o", "X.EXE", "--releaser", "ME"});
   EXPECT_NE(run.exitCode, 0);

@@ -54,9 +54,6 @@ Status CheckBuildPaths(const BuildOptions& o) {
   if (o.fromFolder && !std::filesystem::is_directory(o.folder.folder))
     return Fail("--from " + o.folder.folder.string() + ": " +
                 (std::filesystem::exists(o.folder.folder) ? "not a folder" : "no such folder"));
-  if (o.folder.picture)
-    if (auto usable = CheckInputFile(o.folder.picture->string()); !usable.ok())
-      return Fail("--picture " + usable.error());
   if (auto usable = CheckInputFile(o.request.stub.string()); !usable.ok())
     return Fail("stub: " + usable.error());
   return CheckOutputFile(o.request.output.string(), "-o",
@@ -76,7 +73,19 @@ Status Build(BuildOptions& o) {
   if (o.fromManifest) return BuildInstaller(o.request);
   o.folder.stubKind = KindOfStubFile(o.request.stub.string());
   auto manifest = ManifestFromFolder(o.folder);
-  if (!manifest.ok()) return manifest.failure();
+  if (!manifest.ok()) {
+    // The folder leaves no table; the values given with it are judged all the same.
+    Manifest values;
+    values.releaser = o.folder.releaser;
+    values.date = o.folder.date.value_or("");
+    values.time = o.folder.time.value_or("");
+    values.barStep = o.folder.barStep;
+    values.picture = o.folder.picture;
+    std::vector<std::string> problems = {manifest.error()};
+    for (const std::string& problem : ReleaseValueProblems(values, o.request))
+      problems.push_back(o.folder.folder.string() + ": " + problem);
+    return FailEach(problems);
+  }
   // The folder was read without following links; so are the files when they are packed.
   if (!o.folder.dereference) o.request.linkFreeFolder = o.folder.folder;
   return BuildInstallerFromManifest(manifest.value(), o.folder.folder.string(), o.request);

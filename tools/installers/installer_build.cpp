@@ -483,6 +483,17 @@ double DefaultBarStep(size_t entries) {
   return entries == 0 ? 0.0 : static_cast<double>(kBarCells / entries);
 }
 
+std::vector<std::string> ReleaseValueProblems(const Manifest& values, const BuildRequest& request) {
+  Plan plan;
+  std::vector<std::string> problems;
+  PlanTexts(values, plan, problems);
+  if (values.barStep)
+    if (auto step = CheckBarStep(*values.barStep, 0); !step.ok()) problems.push_back(step.error());
+  if (auto picture = PlanPicture(values, BlockContents{}, request, plan); !picture.ok())
+    problems.push_back(picture.error());
+  return problems;
+}
+
 Status BuildInstaller(const BuildRequest& request) {
   // The stub's kind picks the manifest's target; a stub that cannot be read is told below.
   auto manifest = ReadManifest(request.manifest, KindOfStubFile(request.stub.string()));

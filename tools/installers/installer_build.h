@@ -43,6 +43,10 @@ Status BuildInstaller(const BuildRequest& request);
 Status BuildInstallerFromManifest(const Manifest& manifest, const std::string& origin,
                                   const BuildRequest& request);
 
+// The problems of the release's values that no table is needed to judge: the texts, a bar
+// step below 0 or not finite, the picture. For a folder whose problems leave no table.
+std::vector<std::string> ReleaseValueProblems(const Manifest& values, const BuildRequest& request);
+
 // The bar step used when the manifest gives none: the largest whole step with
 // step x entries <= 25.
 double DefaultBarStep(size_t entries);
