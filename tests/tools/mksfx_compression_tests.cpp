@@ -244,10 +244,20 @@ TEST_F(MksfxCompressionTest, ABuildOnATerminalEndsWithOneSummaryLine) {
   const size_t installer = release_.Read("AGAIN.EXE").size();
   EXPECT_THAT(terminal.Received(),
               testing::MatchesRegex(".*AGAIN.EXE: 7 entries \\(5 compressed\\), 69,010 bytes "
-                                    "installed, installer [0-9,]+ bytes, [0-9.]+%\r\n.*"));
-  std::string grouped = std::to_string(installer);
-  for (size_t i = grouped.size(); i > 3; i -= 3) grouped.insert(i - 3, ",");
-  EXPECT_THAT(terminal.Received(), HasSubstr("installer " + grouped + " bytes"));
+                                    "installed, installer [0-9,]+ bytes \\(package [0-9,]+ "
+                                    "bytes, [0-9.]+% of those installed\\)\r\n.*"));
+  auto grouped = [](size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits;
+  };
+  EXPECT_THAT(terminal.Received(), HasSubstr("installer " + grouped(installer) + " bytes"));
+  // The ratio is the package's, whatever the stub's size: the stub is no part of it.
+  const uint64_t package = installer - BlockOf(release_.Read("AGAIN.EXE")).stubImageSize;
+  char ratio[64];
+  std::snprintf(ratio, sizeof ratio, "(package %s bytes, %.1f%% of those installed)",
+                grouped(package).c_str(), 100.0 * static_cast<double>(package) / 69010.0);
+  EXPECT_THAT(terminal.Received(), HasSubstr(ratio));
 
   PtyTerminal quiet;
   ASSERT_TRUE(quiet.Start({MKSFX, "build", "-q", release_.Path("release.toml").string(), "-o",

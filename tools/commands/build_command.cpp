@@ -29,17 +29,19 @@ std::string Grouped(uint64_t n) {
   return digits;
 }
 
-// One line on what was written: entries, installed size, installer size and their ratio.
+// One line on what was written: entries, installed size, installer size, and the package's
+// size beside the installed one (the stub's own size would swamp a small release's ratio).
 std::string SummaryLine(const std::string& output, const BuildSummary& s) {
   char ratio[32] = "";
   if (s.installedBytes > 0)
     std::snprintf(
-        ratio, sizeof ratio, ", %.1f%%",
-        100.0 * static_cast<double>(s.installerBytes) / static_cast<double>(s.installedBytes));
+        ratio, sizeof ratio, ", %.1f%% of those installed",
+        100.0 * static_cast<double>(s.packageBytes) / static_cast<double>(s.installedBytes));
   return "mksfx build: " + output + ": " + std::to_string(s.entries) +
          (s.entries == 1 ? " entry" : " entries") + " (" + std::to_string(s.streamEntries) +
          " compressed), " + Grouped(s.installedBytes) + " bytes installed, installer " +
-         Grouped(s.installerBytes) + " bytes" + ratio;
+         Grouped(s.installerBytes) + " bytes (package " + Grouped(s.packageBytes) + " bytes" +
+         ratio + ")";
 }
 
 // Every path the build reads or writes, looked at before the build starts.

@@ -449,6 +449,7 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
     for (const PackagePiece& piece : plan.pieces)
       request.summary->installedBytes += static_cast<uint64_t>(piece.sourceBytes);
     request.summary->installerBytes = stub.size() + packageBytes;
+    request.summary->packageBytes = packageBytes;
     request.summary->streamEntries = static_cast<size_t>(std::count_if(
         plan.pieces.begin(), plan.pieces.end(), [](const PackagePiece& p) { return p.inStream; }));
   }

@@ -15,6 +15,7 @@ struct BuildSummary {
   size_t entries = 0;
   uint64_t installedBytes = 0;  // the files as they install
   uint64_t installerBytes = 0;  // the whole installer file
+  uint64_t packageBytes = 0;    // the part behind the stub
   size_t streamEntries = 0;     // entries in the LZMA stream
 };
 
