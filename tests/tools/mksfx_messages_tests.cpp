@@ -52,6 +52,9 @@ TEST(MksfxMessagesTest, AManifestMistakeSaysWhatToWriteInstead) {
       {"an unquoted date",
        Manifest("date = 24-12-97\n", kViewerEntry),
        {"(line 2)", "quote it, as in date = \"24-12-97\""}},
+      {"an unquoted date that TOML reads as its own",
+       Manifest("date = 1997-12-24\n", kViewerEntry),
+       {"\"date\" must be a string (line 2)", "quote it, as in date = \"1997-12-24\""}},
       {"an unquoted time",
        "releaser = \"TESTER\"\ndate = \"1\"\ntime = 00:58  # late\nviewer = '\\VIEW.EXE'\n" +
            std::string(kViewerEntry),

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 #include "tools/common/input_file.h"
@@ -94,7 +95,18 @@ Result<std::string> StringKey(const toml::table& table, const std::string& key,
                               const std::string& where) {
   const toml::node* node = table.get(key);
   if (node == nullptr) return Fail(where + "\"" + key + "\" is missing");
-  if (!node->is_string()) return Fail(where + "\"" + key + "\" must be a string" + At(*node));
+  if (!node->is_string()) {
+    // TOML reads an unquoted 1997-12-24 or 18:00:00 as a date or time of its own.
+    std::string hint;
+    if ((key == "date" || key == "time") &&
+        (node->is_date() || node->is_time() || node->is_date_time())) {
+      std::ostringstream written;
+      node->visit([&](auto&& value) { written << value; });
+      hint = "\n  (the " + key + " is a text: quote it, as in " + key + " = \"" + written.str() +
+             "\")";
+    }
+    return Fail(where + "\"" + key + "\" must be a string" + At(*node) + hint);
+  }
   return std::string(node->as_string()->get());
 }
 
