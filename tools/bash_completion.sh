@@ -46,16 +46,17 @@ value_cases() {
     done
   done
   echo '  esac'
-  echo '  # The values of an option that takes one of a few.'
-  echo '  local values=""'
-  echo '  case "$path ${COMP_WORDS[COMP_CWORD - 1]}" in'
+  echo '  # The values of an option that takes one of a few; bash splits --target=d at the "=".'
+  echo '  local values="" option=${COMP_WORDS[COMP_CWORD - 1]} value=$cur'
+  echo '  if [[ $cur == = ]]; then value=""; elif [[ $option == = ]]; then option=${COMP_WORDS[COMP_CWORD - 2]}; fi'
+  echo '  case "$path $option" in'
   for command in $(commands); do
     value_cases "$command" "$command"
     for sub in $(commands "$command"); do value_cases "$command $sub" "$command" "$sub"; done
   done
   echo '  esac'
   echo '  if [[ -n $values ]]; then'
-  echo '    mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")'
+  echo '    mapfile -t COMPREPLY < <(compgen -W "$values" -- "$value")'
   echo '    return'
   echo '  fi'
   echo '  # Options and command names from the lists; any other word as a file name.'

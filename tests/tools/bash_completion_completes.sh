@@ -35,6 +35,12 @@ expect "lzma none" mksfx build --compression ""
 expect "picture prompt info progress done" mksfx preview --state ""
 expect "prompt progress" mksfx preview INST -o OUT.png --state pr
 expect "" mksfx build --target dos -o ""
+# --target=d reaches the completion split at the "=".
+expect "host dos" mksfx build --target = ""
+expect "host dos" mksfx build --target =
+expect "dos" mksfx build m.toml --target = d
+expect "done" mksfx preview INST --state = d
+expect "" mksfx build --target = dos -o ""
 expect "" mksfx preview --stub ""
 # Every option of every command's help is offered for that command.
 for command in build list verify extract preview "picture check" "picture convert" "picture default" record; do
