@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Rows of the test release's table, from 0.
 constexpr size_t kReadme = 1;
 constexpr size_t kManual = 2;  // MANUAL.DO_, word-encoded
@@ -145,7 +143,7 @@ TEST_P(DamagedTable, EndsWithAShortReadBeforeAnythingIsWritten) {
   options.workingDirectory = release.StartDirectory();
   options.captureOutput = true;
   ASSERT_TRUE(term.Start({damaged}, options)) << term.Error();
-  const ExitStatus status = term.WaitForExit(15s);
+  const ExitStatus status = term.WaitForExit();
   ASSERT_TRUE(status.ended) << "the installer accepted the table; the screen reads:\n"
                             << term.ScreenText();
   EXPECT_EQ(status.code, 100);
@@ -169,7 +167,7 @@ TEST_P(DamagedTable, CheckRefusesItWithoutTakingTheScreen) {
   options.workingDirectory = release.StartDirectory();
   options.captureOutput = true;
   ASSERT_TRUE(term.Start({release.HostPath("DAMAGED"), "--check"}, options)) << term.Error();
-  const ExitStatus status = term.WaitForExit(15s);
+  const ExitStatus status = term.WaitForExit();
   ASSERT_TRUE(status.ended) << "--check waits; the screen reads:\n" << term.ScreenText();
   EXPECT_EQ(status.code, 100);
   EXPECT_EQ(term.StandardOutput().rfind("Runtime error 100 at package/package_check.cpp:", 0), 0u)

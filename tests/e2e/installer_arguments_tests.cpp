@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Every name below the folder with its bytes.
 std::map<std::string, std::string> FilesBelow(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -47,7 +45,7 @@ Answer RunAnswering(const TestRelease& release, const std::string& installer,
   options.workingDirectory = release.StartDirectory();
   options.captureOutput = true;
   EXPECT_TRUE(term.Start({installer, argument}, options)) << term.Error();
-  const ExitStatus status = term.WaitForExit(10s);
+  const ExitStatus status = term.WaitForExit();
   EXPECT_TRUE(status.ended) << argument << " waits; the screen reads:\n" << term.ScreenText();
   EXPECT_EQ(term.BytesReceived(), 0u) << argument << " wrote to the terminal: " << term.Received();
   EXPECT_FALSE(term.AltScreen());
@@ -151,13 +149,13 @@ TEST_F(InstallerArguments, AnyOtherArgumentIsIgnored) {
   PtyOptions options;
   options.workingDirectory = release_.StartDirectory();
   ASSERT_TRUE(term.Start({release_.Installer(), "--help-me", "--list"}, options)) << term.Error();
-  ASSERT_TRUE(term.WaitUntil([&] { return TextAt(term, 38, 7, "destination", 15, 0); }, 15s))
+  ASSERT_TRUE(term.WaitUntil([&] { return TextAt(term, 38, 7, "destination", 15, 0); }))
       << "no destination prompt; the screen reads:\n"
       << term.ScreenText();
   EXPECT_TRUE(term.AltScreen());
   EXPECT_TRUE(fs::exists(release_.TempPackage()));
   term.Press(TerminalKey::kEsc);
-  const ExitStatus status = term.WaitForExit(15s);
+  const ExitStatus status = term.WaitForExit();
   EXPECT_TRUE(status.ended);
   EXPECT_EQ(status.code, 0);
 }

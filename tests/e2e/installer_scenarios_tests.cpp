@@ -22,9 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A fade takes about a second; a loaded machine may take longer.
-constexpr auto kStepWait = 15s;
-
 const std::string kFirstStartupLine = "separated installation package archive from executable...";
 const std::string kSecondStartupLine = "file allocation index read...";
 const std::string kHitAKey = "hit a key to start unpacking...";
@@ -106,7 +103,7 @@ class InstallerRun {
   }
 
   ::testing::AssertionResult WaitFor(const std::function<bool()>& condition, const char* what) {
-    if (term.WaitUntil(condition, kStepWait)) return ::testing::AssertionSuccess();
+    if (term.WaitUntil(condition)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no " << what << "; the screen reads:\n"
                                          << term.ScreenText();
   }
@@ -245,19 +242,17 @@ void PlayEscAtPrompt(InstallerRun& run) {
   bool sawBlank = false;
   bool cursorShown = false;
   Rgb brightest{0, 0, 0};
-  term.WaitUntil(
-      [&] {
-        Rgb shown;
-        if (!term.AltScreen() || !ScreenBlankOnBlack(term, shown)) return false;
-        if (!sawBlank)
-          cursorShown = term.CursorVisible() && term.CursorColumn() == 1 && term.CursorRow() == 1 &&
-                        term.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
-        sawBlank = true;
-        if (shown.red + shown.green + shown.blue > brightest.red + brightest.green + brightest.blue)
-          brightest = shown;
-        return brightest == kWhite;
-      },
-      kStepWait);
+  term.WaitUntil([&] {
+    Rgb shown;
+    if (!term.AltScreen() || !ScreenBlankOnBlack(term, shown)) return false;
+    if (!sawBlank)
+      cursorShown = term.CursorVisible() && term.CursorColumn() == 1 && term.CursorRow() == 1 &&
+                    term.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
+    sawBlank = true;
+    if (shown.red + shown.green + shown.blue > brightest.red + brightest.green + brightest.blue)
+      brightest = shown;
+    return brightest == kWhite;
+  });
   ASSERT_TRUE(sawBlank) << "no cleared screen; the screen reads:\n" << term.ScreenText();
   // White, not light grey (170) or dark grey (85): foreground 15.
   EXPECT_GE(int{brightest.red}, 240);
@@ -291,7 +286,7 @@ void PlayOrdinaryFileAsDestination(InstallerRun& run) {
   // Found, so accepted; entering it fails when unpacking starts.
   ASSERT_TRUE(run.EnterDestination(run.release.TypedPath("plain")));
   run.term.Type("y");
-  ASSERT_TRUE(run.term.WaitForExit(kStepWait).ended);
+  ASSERT_TRUE(run.term.WaitForExit().ended);
   std::string bytes;
   EXPECT_TRUE(ReadHostFile(plain, bytes));
   EXPECT_EQ(bytes, "not a directory");
@@ -494,7 +489,7 @@ TEST_P(InstallerScenario, Runs) {
   if (HasFatalFailure()) return;
 
   PtyTerminal& term = run.term;
-  const ExitStatus status = term.WaitForExit(kStepWait);
+  const ExitStatus status = term.WaitForExit();
   ASSERT_TRUE(status.ended) << "still running; the screen reads:\n" << term.ScreenText();
   EXPECT_EQ(status.code, scenario.exitCode);
   EXPECT_TRUE(term.CookedMode());

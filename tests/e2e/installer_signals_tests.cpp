@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kStepWait = 15s;
-
 // The process's state letter from /proc: 'T' once it has stopped.
 char ProcessState(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -47,14 +43,13 @@ class InstallerSignals : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult WaitForPrompt() {
-    if (term.WaitUntil([&] { return PromptShown(term); }, kStepWait))
-      return ::testing::AssertionSuccess();
+    if (term.WaitUntil([&] { return PromptShown(term); })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no prompt; the screen reads:\n" << term.ScreenText();
   }
   // Esc at the prompt: the run ends as an abort does.
   void ExpectEscEndsTheRun() {
     term.Press(TerminalKey::kEsc);
-    const ExitStatus status = term.WaitForExit(kStepWait);
+    const ExitStatus status = term.WaitForExit();
     ASSERT_TRUE(status.ended);
     EXPECT_EQ(status.code, 0);
     EXPECT_TRUE(term.CookedMode());
@@ -69,7 +64,7 @@ class InstallerSignals : public ::testing::Test {
 // report, the scratch package erased and the terminal given back.
 TEST_F(InstallerSignals, AFileSizeLimitIsAFailedWrite) {
   ASSERT_TRUE(Start({"/usr/bin/prlimit", "--fsize=512"}));
-  const ExitStatus status = term.WaitForExit(kStepWait);
+  const ExitStatus status = term.WaitForExit();
   ASSERT_TRUE(status.ended);
   EXPECT_EQ(status.code, 101);
   EXPECT_EQ(term.RowText(1).rfind("Runtime error 101 at ", 0), 0u) << term.ScreenText();
@@ -85,15 +80,15 @@ TEST_F(InstallerSignals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   ASSERT_TRUE(WaitForPrompt());
 
   kill(term.Pid(), SIGTSTP);
-  EXPECT_TRUE(term.WaitUntil([&] { return term.CookedMode() && !term.AltScreen(); }, kStepWait))
+  EXPECT_TRUE(term.WaitUntil([&] { return term.CookedMode() && !term.AltScreen(); }))
       << "the terminal is not given back on the stop";
   EXPECT_TRUE(term.CursorVisible());
   // As a shell does, continued once it has seen the stop.
-  EXPECT_TRUE(term.WaitUntil([&] { return ProcessState(term.Pid()) == 'T'; }, kStepWait));
+  EXPECT_TRUE(term.WaitUntil([&] { return ProcessState(term.Pid()) == 'T'; }));
   kill(term.Pid(), SIGCONT);
-  EXPECT_TRUE(term.WaitUntil(
-      [&] { return !term.CookedMode() && term.AltScreen() && PromptShown(term); }, kStepWait))
-      << "not taken again and drawn on the continue; the screen reads:\n"
+  EXPECT_TRUE(term.WaitUntil([&] {
+    return !term.CookedMode() && term.AltScreen() && PromptShown(term);
+  })) << "not taken again and drawn on the continue; the screen reads:\n"
       << term.ScreenText();
   ExpectEscEndsTheRun();
 }

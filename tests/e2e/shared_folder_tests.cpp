@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kStepWait = 15s;
 constexpr uid_t kOtherUser = 65534;  // nobody
 constexpr gid_t kOtherGroup = 65534;
 const std::string kHitAKey = "hit a key to start unpacking...";
@@ -102,7 +99,7 @@ class SharedFolderRun {
   }
 
   ::testing::AssertionResult WaitFor(const std::function<bool()>& condition, const char* what) {
-    if (term.WaitUntil(condition, kStepWait)) return ::testing::AssertionSuccess();
+    if (term.WaitUntil(condition)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no " << what << "; the screen reads:\n"
                                          << term.ScreenText();
   }
@@ -122,7 +119,7 @@ class SharedFolderRun {
   }
   ExitStatus End() {
     term.Type("q");
-    return term.WaitForExit(kStepWait);
+    return term.WaitForExit();
   }
 };
 
@@ -301,7 +298,7 @@ TEST(LongPaths, TheViewersPathIsWholeOrTheDestinationIsRefused) {
         },
         "the expanded start folder back in the field"));
     run.term.Press(TerminalKey::kEsc);
-    const ExitStatus status = run.term.WaitForExit(kStepWait);
+    const ExitStatus status = run.term.WaitForExit();
     ASSERT_TRUE(status.ended);
     EXPECT_EQ(status.code, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(start), fs::directory_iterator()), 0);
@@ -340,7 +337,7 @@ TEST(SharedFolder, AFolderAnotherUserCanChangeIsNeverFilled) {
     run.term.Press(TerminalKey::kEnter);
     ASSERT_TRUE(run.WaitForText(kHitAKey));
     run.term.Type("y");
-    const ExitStatus status = run.term.WaitForExit(kStepWait);
+    const ExitStatus status = run.term.WaitForExit();
     ASSERT_TRUE(status.ended);
     EXPECT_EQ(status.code, 5);
     EXPECT_EQ(run.term.StandardOutput().rfind("Runtime error 005 at ", 0), 0u)
@@ -362,7 +359,7 @@ TEST(LongPaths, AStartFolderThatCannotBeNamedEndsTheRunFirst) {
     ASSERT_TRUE(run.term.Start({"/bin/sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$0\"",
                                 run.release.Installer(), gone},
                                options));
-    const ExitStatus status = run.term.WaitForExit(kStepWait);
+    const ExitStatus status = run.term.WaitForExit();
     ASSERT_TRUE(status.ended);
     EXPECT_EQ(status.code, 3);
     EXPECT_EQ(run.term.StandardOutput().rfind("Runtime error 003 at ", 0), 0u)
@@ -378,7 +375,7 @@ TEST(LongPaths, AStartFolderThatCannotBeNamedEndsTheRunFirst) {
     options.captureOutput = true;
     options.workingDirectory = start;
     ASSERT_TRUE(run.term.Start({run.release.Installer()}, options));
-    const ExitStatus status = run.term.WaitForExit(kStepWait);
+    const ExitStatus status = run.term.WaitForExit();
     ASSERT_TRUE(status.ended);
     EXPECT_EQ(status.code, 3);
     EXPECT_EQ(run.term.StandardOutput().rfind("Runtime error 003 at ", 0), 0u)

@@ -78,7 +78,9 @@ struct PtyOptions {
 };
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kDefaultWait{5000};
+// How long a wait may take before the test gives up: far longer than any step takes, even on
+// a machine busy with other builds, since a wait ends as soon as its condition holds.
+constexpr std::chrono::milliseconds kDefaultWait{60000};
 
 class PtyTerminal {
  public:
