@@ -18,6 +18,7 @@
 #include "release/release_block.h"
 #include "tests/support/release_fixture.h"
 #include "tests/tools/release_folder.h"
+#include "tests/tools/stepped_process.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/sha256.h"
@@ -660,12 +661,11 @@ TEST(MksfxBuildRaceTest, ASourceThatBecomesAPipeIsRefusedNotWaitedOn) {
   std::thread watcher;
   auto started = [&](pid_t pid) {
     watcher = std::thread([&, pid] {
-      while (!stop && !packing(pid)) std::this_thread::sleep_for(std::chrono::microseconds(100));
-      if (stop || kill(pid, SIGSTOP) != 0) return;
-      swapped = unlink(late.c_str()) == 0 && mkfifo(late.c_str(), 0644) == 0;
-      kill(pid, SIGCONT);
+      swapped = StepUntil(pid, packing, [&](pid_t) {
+        return unlink(late.c_str()) == 0 && mkfifo(late.c_str(), 0644) == 0;
+      });
       // A build that waits on the pipe is let go (it then reads nothing), so this test ends.
-      while (!stop) {
+      while (swapped && !stop) {
         const int writer = open(late.c_str(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0) close(writer);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -694,24 +694,15 @@ TEST(MksfxBuildRaceTest, AnInputMovedToTheOutputsNameIsNotReplaced) {
                {FileItem("BIG.BIN", SampleBytes(48 << 20, 7)), FileItem("VIEW.EXE", "#!viewer")});
   const std::string big = release.Path("files/1.bin").string();
   const std::string manifest = release.Read("release.toml");
-  std::atomic<bool> moved = false, stop = false;
-  std::thread watcher;
-  auto started = [&](pid_t pid) {
-    watcher = std::thread([&, pid] {
-      while (!stop && !ProcessHasOpen(pid, big))
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      if (stop || kill(pid, SIGSTOP) != 0) return;
-      std::error_code error;
-      std::filesystem::rename(release.Path("release.toml"), release.Path("INSTALL.EXE"), error);
-      moved = !error;
-      kill(pid, SIGCONT);
-    });
-  };
-  ToolRun run = RunTool({MKSFX, "build", release.Path("release.toml").string(), "-o",
-                         release.Path("INSTALL.EXE").string(), "--compression", "none"},
-                        false, started);
-  stop = true;
-  watcher.join();
+  auto [run, moved] = RunToolSteppedTo(
+      {MKSFX, "build", release.Path("release.toml").string(), "-o",
+       release.Path("INSTALL.EXE").string(), "--compression", "none"},
+      {}, [&](pid_t pid) { return ProcessHasOpen(pid, big); },
+      [&](pid_t) {
+        std::error_code error;
+        std::filesystem::rename(release.Path("release.toml"), release.Path("INSTALL.EXE"), error);
+        return !error;
+      });
 
   ASSERT_TRUE(moved) << "the build ended before the move";
   EXPECT_EQ(run.exitCode, 1);

@@ -5,19 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "tests/support/install_here.h"
 #include "tests/support/private_mounts.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/tools/release_folder.h"
+#include "tests/tools/stepped_process.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/installers/installer_digests.h"
 #include "tools/installers/release_block_io.h"
@@ -258,28 +255,23 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
     else
       work.Write(c.target, "precious");
     fs::create_directories(work.Path("OUT"));
-    std::atomic<bool> planted = false, stop = false;
     // Once the engine's scratch folder appears, the links were checked: plant it then.
-    std::thread watcher([&] {
-      while (!stop) {
-        for (const auto& entry : fs::directory_iterator(work.Path("OUT")))
-          if (entry.path().filename().string().rfind(".mksfx-", 0) == 0) {
-            std::error_code error;
-            if (c.hardLink)
-              fs::create_hard_link(work.Path(c.target), work.Path("OUT") / c.link, error);
-            else
-              fs::create_symlink(work.Path(c.target), work.Path("OUT") / c.link, error);
-            planted = !error;
-            return;
-          }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    });
-
-    ToolRun run = RunTool(
-        {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()});
-    stop = true;
-    watcher.join();
+    auto scratchMade = [&](pid_t) {
+      for (const auto& entry : fs::directory_iterator(work.Path("OUT")))
+        if (entry.path().filename().string().rfind(".mksfx-", 0) == 0) return true;
+      return false;
+    };
+    auto plant = [&](pid_t) {
+      std::error_code error;
+      if (c.hardLink)
+        fs::create_hard_link(work.Path(c.target), work.Path("OUT") / c.link, error);
+      else
+        fs::create_symlink(work.Path(c.target), work.Path("OUT") / c.link, error);
+      return !error;
+    };
+    auto [run, planted] = RunToolSteppedTo(
+        {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()},
+        {}, scratchMade, plant);
 
     ASSERT_TRUE(planted) << "the engine wrote " << c.link << " before the link was planted";
     EXPECT_EQ(run.exitCode, 1);
@@ -308,23 +300,14 @@ TEST(MksfxExtractRaceTest, AnInstallerReplacedDuringTheCheckIsNotTheOneUnpacked)
   const std::string installer = checked.Path("INSTALL.EXE").string();
 
   // The swap is made while mksfx is stopped, so no scheduling can let the check finish first.
-  std::atomic<bool> swapped = false, stop = false;
-  std::thread watcher;
-  auto started = [&](pid_t pid) {
-    watcher = std::thread([&, pid] {
-      while (!stop && !ProcessHasOpen(pid, installer))
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      if (stop || kill(pid, SIGSTOP) != 0) return;
-      std::error_code error;
-      fs::rename(other.Path("INSTALL.EXE"), installer, error);
-      swapped = !error;
-      kill(pid, SIGCONT);
-    });
-  };
-  ToolRun run =
-      RunTool({MKSFX, "extract", installer, "-C", work.Path("OUT").string()}, false, started);
-  stop = true;
-  watcher.join();
+  auto [run, swapped] = RunToolSteppedTo(
+      {MKSFX, "extract", installer, "-C", work.Path("OUT").string()}, {},
+      [&](pid_t pid) { return ProcessHasOpen(pid, installer); },
+      [&](pid_t) {
+        std::error_code error;
+        fs::rename(other.Path("INSTALL.EXE"), installer, error);
+        return !error;
+      });
 
   ASSERT_TRUE(swapped) << "mksfx ended before it was seen with the installer open";
   ASSERT_EQ(run.exitCode, 0) << run.standardError;
@@ -376,30 +359,18 @@ TEST(MksfxExtractIntoItsInputTest, AnInstallerMovedUnderAnEntrysNameIsNotWritten
     fs::create_directories(work.Path("OUT"));
     const std::string big = work.Path("OUT/BIG.BIN").string();
     const std::string moved = "OUT/" + std::string(c.movedAs);
-    // The engine's process: mksfx's child, once it has BIG.BIN open.
-    auto writingBig = [&](pid_t pid) -> pid_t {
+    // The engine (mksfx's child) has BIG.BIN open.
+    auto writingBig = [&](pid_t pid) {
       const pid_t child = FirstChildOf(pid);
-      return child != 0 && ProcessHasOpen(child, big) ? child : 0;
+      return child != 0 && ProcessHasOpen(child, big);
     };
-    std::atomic<bool> done = false, stop = false;
-    std::thread watcher;
-    auto started = [&](pid_t pid) {
-      watcher = std::thread([&, pid] {
-        pid_t child = 0;
-        while (!stop && (child = writingBig(pid)) == 0)
-          std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (stop || kill(child, SIGSTOP) != 0) return;
-        std::error_code error;
-        fs::rename(release.Path("INSTALL.EXE"), work.Path(moved), error);
-        done = !error;
-        kill(child, SIGCONT);
-      });
-    };
-    ToolRun run = RunTool(
+    auto [run, done] = RunToolSteppedTo(
         {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()},
-        false, started);
-    stop = true;
-    watcher.join();
+        {}, writingBig, [&](pid_t) {
+          std::error_code error;
+          fs::rename(release.Path("INSTALL.EXE"), work.Path(moved), error);
+          return !error;
+        });
 
     ASSERT_TRUE(done) << "mksfx ended before its engine was seen writing BIG.BIN";
     EXPECT_EQ(run.exitCode, 1);

@@ -3,14 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/tools/release_folder.h"
+#include "tests/tools/stepped_process.h"
 #include "tests/tools/tool_runner.h"
 
 namespace {
@@ -235,26 +234,21 @@ TEST(MksfxFromRaceTest, WhatBecomesALinkDuringTheBuildIsRefused) {
     folder.Write("REL/SUB/late.txt", "late bytes");
     folder.Write("secret.txt", "secret txt");  // no size changes
     folder.Write("secrets/late.txt", "secret txt");
-    std::atomic<bool> swapped = false, stop = false;
     // Once the temporary output appears, the folder was read: swap then.
-    std::thread watcher([&] {
-      while (!stop) {
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-          if (entry.path().filename().string().rfind(".REL.EXE.", 0) == 0) {
-            std::error_code error;
-            fs::remove_all(folder.Path("REL") / c.swapped, error);
-            fs::create_symlink(folder.Path(c.target), folder.Path("REL") / c.swapped, error);
-            swapped = !error;
-            return;
-          }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    });
-
-    ToolRun run = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
-                           folder.Path("REL.EXE").string()});
-    stop = true;
-    watcher.join();
+    auto outputMade = [&](pid_t) {
+      for (const auto& entry : fs::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().rfind(".REL.EXE.", 0) == 0) return true;
+      return false;
+    };
+    auto swap = [&](pid_t) {
+      std::error_code error;
+      fs::remove_all(folder.Path("REL") / c.swapped, error);
+      fs::create_symlink(folder.Path(c.target), folder.Path("REL") / c.swapped, error);
+      return !error;
+    };
+    auto [run, swapped] = RunToolSteppedTo({MKSFX, "build", "--from", folder.Path("REL").string(),
+                                            "-o", folder.Path("REL.EXE").string()},
+                                           {}, outputMade, swap);
 
     ASSERT_TRUE(swapped) << "the build ended before the swap";
     EXPECT_EQ(run.exitCode, 1);

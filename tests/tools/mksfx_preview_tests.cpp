@@ -3,13 +3,9 @@
 // the installer they read.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/charset/cp437.h"
@@ -17,6 +13,7 @@
 #include "tests/tools/png_reader.h"
 #include "tests/tools/release_folder.h"
 #include "tests/tools/screen_differences.h"
+#include "tests/tools/stepped_process.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/common/cp437.h"
 #include "tools/pictures/screen_render.h"
@@ -173,29 +170,17 @@ TEST(MksfxRunIdentityTest, TheRunIsOfTheInstallerThatWasRead) {
     TempFolder work, scratch;
     const std::string swapped = work.Path("OTHER.EXE").string();
     std::filesystem::copy_file(other.Path("INSTALL.EXE"), swapped);
-    std::atomic<bool> done = false, stop = false;
-    std::thread watcher;
     ToolStart start;
     start.environment = {{"TMPDIR", scratch.Path().string()}};
-    start.started = [&](pid_t pid) {
-      watcher = std::thread([&, pid] {
-        while (!stop && scratch.List().empty())
-          std::this_thread::sleep_for(std::chrono::microseconds(50));
-        if (stop || kill(pid, SIGSTOP) != 0) return;
-        const pid_t child = FirstChildOf(pid);
-        if (child != 0) kill(child, SIGSTOP);
-        std::error_code error;
-        std::filesystem::rename(swapped, installer, error);
-        done = !error;
-        if (child != 0) kill(child, SIGCONT);
-        kill(pid, SIGCONT);
-      });
-    };
     std::vector<std::string> argv = {MKSFX};
     for (const std::string& a : command) argv.push_back(a == "OUT" ? work.Path("OUT").string() : a);
-    ToolRun run = RunToolWith(argv, start);
-    stop = true;
-    watcher.join();
+    auto [run, done] = RunToolSteppedTo(
+        argv, start, [&](pid_t) { return !scratch.List().empty(); },
+        [&](pid_t) {
+          std::error_code error;
+          std::filesystem::rename(swapped, installer, error);
+          return !error;
+        });
     ASSERT_TRUE(done) << "mksfx ended before its scratch drive was seen";
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     ASSERT_EQ(BuildRelease(checked).exitCode, 0);  // the first installer again, for the next

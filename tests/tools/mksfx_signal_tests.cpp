@@ -8,14 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/tools/release_folder.h"
+#include "tests/tools/stepped_process.h"
 #include "tests/tools/tool_runner.h"
 
 namespace {
@@ -54,41 +52,25 @@ TEST_F(MksfxSignalTest, WhatACommandMadeGoesWhenASignalEndsIt) {
       SCOPED_TRACE(strsignal(signal) + std::string(": ") + c.command[0]);
       TempFolder work, scratch;
       const std::string out = work.Path("OUT").string();
-      // Ready to be stopped: the build has its temporary output and reads the large source;
+      // Ready for the signal: the build has its temporary output and reads the large source;
       // the child runs; the child writes the large entry.
-      auto ready = [&](pid_t pid, pid_t& child) {
+      auto ready = [&](pid_t pid) {
         if (c.stop == Stop::kBuildPacking) {
           bool temporary = false;
           for (const auto& entry : fs::directory_iterator(work.Path()))
             temporary = temporary || entry.path().filename().string().starts_with(".OUT.");
           return temporary && ProcessHasOpen(pid, release_.Path("files/1.bin"));
         }
-        child = FirstChildOf(pid);
+        const pid_t child = FirstChildOf(pid);
         return child != 0 &&
                (c.stop == Stop::kChildRunning || ProcessHasOpen(child, out + "/BIG.BIN"));
       };
-      std::atomic<bool> sent = false, stop = false;
-      std::thread watcher;
       ToolStart start;
       start.environment = {{"TMPDIR", scratch.Path().string()}};
-      start.started = [&](pid_t pid) {
-        watcher = std::thread([&, pid] {
-          pid_t child = 0;
-          while (!stop && !ready(pid, child))
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-          if (stop) return;
-          if (child != 0) kill(child, SIGSTOP);
-          kill(pid, SIGSTOP);
-          sent = kill(pid, signal) == 0;
-          kill(pid, SIGCONT);
-          if (child != 0) kill(child, SIGCONT);
-        });
-      };
       std::vector<std::string> argv = {MKSFX};
       for (const std::string& a : c.command) argv.push_back(a == "OUT" ? out : a);
-      ToolRun run = RunToolWith(argv, start);
-      stop = true;
-      watcher.join();
+      auto [run, sent] =
+          RunToolSteppedTo(argv, start, ready, [&](pid_t pid) { return kill(pid, signal) == 0; });
 
       ASSERT_TRUE(sent) << "mksfx ended before it was seen at work";
       EXPECT_EQ(run.exitCode, -1) << "ended by the signal; " << run.standardError;
@@ -111,34 +93,27 @@ TEST_F(MksfxSignalTest, TheEngineDiesWithMksfx) {
   TempFolder work;
   const std::string big = work.Path("OUT/BIG.BIN").string();
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  std::atomic<bool> killed = false, stop = false;
-  std::atomic<int> childStatus = 0;
-  std::thread watcher;
-  auto started = [&](pid_t pid) {
-    watcher = std::thread([&, pid] {
-      pid_t child = 0;
-      while (!stop && ((child = FirstChildOf(pid)) == 0 || !ProcessHasOpen(child, big)))
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      if (stop) return;
-      kill(child, SIGSTOP);
-      killed = kill(pid, SIGKILL) == 0;
-      siginfo_t info;
-      waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);  // the orphan is ours now
-      kill(child, SIGCONT);
-      int status = 0;
-      if (waitpid(child, &status, 0) == child) childStatus = status;
-    });
+  pid_t child = 0;
+  auto writing = [&](pid_t pid) {
+    child = FirstChildOf(pid);
+    return child != 0 && ProcessHasOpen(child, big);
   };
-  RunTool(
+  auto killMksfx = [&](pid_t pid) {
+    if (kill(pid, SIGKILL) != 0) return false;
+    siginfo_t info;
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);  // the orphan is ours now
+    return true;
+  };
+  auto [run, killed] = RunToolSteppedTo(
       {MKSFX, "extract", release_.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()},
-      false, started);
-  stop = true;
-  watcher.join();
+      {}, writing, killMksfx);
+  int childStatus = 0;
+  if (killed) waitpid(child, &childStatus, 0);
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 
   ASSERT_TRUE(killed) << "mksfx ended before its engine was seen writing";
-  EXPECT_TRUE(WIFSIGNALED(childStatus.load()) && WTERMSIG(childStatus.load()) == SIGKILL)
-      << "the engine ended with status " << childStatus.load() << ", not killed with mksfx";
+  EXPECT_TRUE(WIFSIGNALED(childStatus) && WTERMSIG(childStatus) == SIGKILL)
+      << "the engine ended with status " << childStatus << ", not killed with mksfx";
 }
 
 }  // namespace
