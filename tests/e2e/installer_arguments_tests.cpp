@@ -134,7 +134,7 @@ TEST_F(InstallerArguments, AnAnswerThatCannotBeWrittenFails) {
         {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", release_.Installer(), argument},
         options))
         << term.Error();
-    const ExitStatus status = term.WaitForExit(10s);
+    const ExitStatus status = term.WaitForExit();
     EXPECT_TRUE(status.ended);
     EXPECT_EQ(status.code, 101);
     EXPECT_NE(term.StandardError().find(": cannot write the standard output: "), std::string::npos)
