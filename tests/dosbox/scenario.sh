@@ -141,6 +141,18 @@ case $name in
     [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
     ;;
 
+  com_name)
+    # An installer under a .COM name: DOS loads it by its MZ header all the same.
+    build_installer
+    mv "$drive/INSTALL.EXE" "$drive/SETUP.COM"
+    dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "SETUP.COM > OUT.TXT" \
+      "$(dosbox_exit_code_lines)"
+    expect_exit_code 0
+    cmp "$drive/DEST/README.TXT" "$work/$name.release/readme.txt" || fail "README.TXT differs"
+    [[ -f $drive/VIEWED.TXT ]] || fail "the viewer did not run"
+    [[ ! -s $drive/OUT.TXT ]] || fail "standard output: $(cat "$drive/OUT.TXT")"
+    ;;
+
   escape)
     # Esc at the prompt: the temporary package is erased, nothing is installed, exit code 0.
     build_installer

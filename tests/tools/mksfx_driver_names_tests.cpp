@@ -90,15 +90,18 @@ TEST(MksfxDriverNamesTest, ADosBuildAndVerifyWarnOfEachAndSucceed) {
               HasSubstr("release.toml: warning: entry 3 (\"mscd001.txt\"): MSCD001 is"));
 }
 
-// DOS starts a program only under an 8.3 name ending in .EXE: any other output name is
-// warned about, and the build still succeeds; verify warns the same of the installer's name.
+// DOS starts a program only under an 8.3 name ending in .EXE or .COM (it loads an MZ program
+// by its header whatever the name: the DOSBox scenario com_name runs one): any other output
+// name is warned about, and the build still succeeds; verify warns the same of the installer's
+// name.
 TEST(MksfxDriverNamesTest, ADosOutputNameThatDosCannotStartIsWarnedAbout) {
   if (!std::filesystem::exists(DosStub())) GTEST_SKIP() << "no DOS build on this machine";
   const std::pair<const char*, const char*> cases[] = {
       {"INSTALL.EXE", ""},
       {"install.exe", ""},
-      {"INSTALL", "the name does not end in .EXE"},
-      {"INSTALL.COM", "the name does not end in .EXE"},
+      {"INSTALL.COM", ""},
+      {"INSTALL", "the name ends in neither .EXE nor .COM"},
+      {"INSTALL.BAT", "the name ends in neither .EXE nor .COM"},
       {"INSTALLER.EXE", "the name is not an MS-DOS 8.3 name"},
   };
   for (const auto& [output, problem] : cases) {

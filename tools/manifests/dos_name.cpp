@@ -81,8 +81,12 @@ std::optional<std::string> DosProgramNameProblem(std::string_view fileName) {
   auto name = DosName(fileName);
   if (!name.ok())
     return "the name " + name.error() + ", so DOS cannot start the installer under it";
+  // DOS loads a program by its header, so an MZ installer starts as a .COM too.
   const std::string& upper = name.value();
-  if (upper.size() < 4 || upper.compare(upper.size() - 4, 4, ".EXE") != 0)
-    return "the name does not end in .EXE, so DOS does not start the installer under it";
+  const auto endsIn = [&](const char* suffix) {
+    return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, suffix) == 0;
+  };
+  if (!endsIn(".EXE") && !endsIn(".COM"))
+    return "the name ends in neither .EXE nor .COM, so DOS does not start the installer under it";
   return std::nullopt;
 }

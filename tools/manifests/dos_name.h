@@ -13,8 +13,8 @@
 // saying why.
 Result<std::string> DosName(std::string_view name);
 
-// Why DOS could not start a program file of this name (not an 8.3 name, or not ending in
-// .EXE); none when it can.
+// Why DOS could not start a program file of this name (not an 8.3 name, or ending in neither
+// .EXE nor .COM); none when it can.
 std::optional<std::string> DosProgramNameProblem(std::string_view fileName);
 
 // For a manifest name with a folder in it ("DOCS/README.TXT"): how the manifest says that
