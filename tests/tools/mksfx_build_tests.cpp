@@ -302,33 +302,33 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
        [](ManifestValues& s, TempFolder&) {
          s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz");
        },
-       "entry 2 (\"FILE_ID.DIZZ\"): the name is not an MS-DOS 8.3 name"},
+       "entry 2 (\"FILE_ID.DIZZ\", line 11): the name is not an MS-DOS 8.3 name"},
       {"a device name",
        [](ManifestValues& s, TempFolder&) {
          s.entries.insert(s.entries.begin(), DirectoryEntryToml("aux"));
        },
-       "entry 1 (\"aux\"): the name is the MS-DOS device name AUX"},
+       "entry 1 (\"aux\", line 7): the name is the MS-DOS device name AUX"},
       {"the installer's own temporary name",
        [](ManifestValues& s, TempFolder&) {
          s.entries[0] = FileEntryToml("tempinst.trv", "files/torven.txt");
        },
-       "entry 1 (\"tempinst.trv\"): the installer uses the name TEMPINST.TRV itself"},
+       "entry 1 (\"tempinst.trv\", line 7): the installer uses the name TEMPINST.TRV itself"},
       {"the word decoder's scratch name",
        [](ManifestValues& s, TempFolder&) {
          s.entries.insert(s.entries.begin(), DirectoryEntryToml("TEMPUNP.TMP"));
        },
-       "entry 1 (\"TEMPUNP.TMP\"): the installer uses the name TEMPUNP.TMP itself"},
+       "entry 1 (\"TEMPUNP.TMP\", line 7): the installer uses the name TEMPUNP.TMP itself"},
       {"a word-encoded entry that installs over another",
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(FileEntryToml("NOTES.DOC", "files/torven.txt"));
          s.entries.push_back(FileEntryToml("notes.do_", "files/file_id.diz"));
        },
-       "entry 8 (\"notes.do_\"): NOTES.DOC is already installed there"},
+       "entry 8 (\"notes.do_\", line 35): NOTES.DOC is already installed there"},
       {"a name installed twice in one place",
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(FileEntryToml("file_id.pcb", "files/file_id.pcb"));
        },
-       "entry 7 (\"file_id.pcb\"): FILE_ID.PCB is already installed there"},
+       "entry 7 (\"file_id.pcb\", line 31): FILE_ID.PCB is already installed there"},
       {"a releaser of eleven characters",
        [](ManifestValues& s, TempFolder&) { s.releaser = "ELEVENCHARS"; },
        "releaser \"ELEVENCHARS\" has 11 characters; at most 10"},
@@ -381,7 +381,7 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
          std::filesystem::resize_file(f.Path("files/huge.bin"), 2147483648u);  // sparse
          s.entries[4] = FileEntryToml("TRV-APP.EXE", "files/huge.bin");
        },
-       "entry 5 (\"TRV-APP.EXE\"): 2147483648 bytes in the package; at most 2147483647"},
+       "entry 5 (\"TRV-APP.EXE\", line 23): 2147483648 bytes in the package; at most 2147483647"},
       {"a package beyond signed 32 bits",
        [](ManifestValues& s, TempFolder& f) {
          f.Write("files/big.bin", "");
@@ -389,7 +389,7 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
          s.entries[3] = FileEntryToml("FILE_ID.ANS", "files/big.bin");
          s.entries[4] = FileEntryToml("TRV-APP.EXE", "files/big.bin");
        },
-       "entry 5 (\"TRV-APP.EXE\"): the installer would pass 2147483647 bytes"},
+       "entry 5 (\"TRV-APP.EXE\", line 23): the installer would pass 2147483647 bytes"},
       {"a picture of the wrong size", withPicture(std::string(3999, ' ')),
        "has 3999 bytes; a screen image has exactly 4000"},
       {"a picture without the idle markers", withPicture(noMarkers),
@@ -398,7 +398,8 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
        [](ManifestValues& s, TempFolder&) {
          s.entries[2] = FileEntryToml("FILE_ID.PCB", "files/gone.pcb");
        },
-       "entry 3 (\"FILE_ID.PCB\"): " + folder_.Path("files/gone.pcb").string() + ": no such file"},
+       "entry 3 (\"FILE_ID.PCB\", line 15): " + folder_.Path("files/gone.pcb").string() +
+           ": no such file"},
       {"a missing key", [](ManifestValues& s, TempFolder&) { s.extra = "viewer = 'x'\n"; }, "line"},
       {"an unknown key", [](ManifestValues& s, TempFolder&) { s.extra = "barstep = 4.0\n"; },
        "unknown key \"barstep\" (line 5)"},
@@ -409,15 +410,15 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back("name = \"X\"\nkind = \"link\"\n");
        },
-       "entry 7 (\"X\"): kind must be \"file\" or \"directory\""},
+       "entry 7 (\"X\"): kind must be \"file\" or \"directory\", not \"link\" (line 33)"},
       {"a directory with a source",
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(DirectoryEntryToml("X") + "source = \"a\"\n");
        },
-       "entry 7 (\"X\"): a directory entry has no source"},
+       "entry 7 (\"X\"): a directory entry has no source (line 34)"},
       {"a file without a source",
        [](ManifestValues& s, TempFolder&) { s.entries.push_back("name = \"X\"\n"); },
-       "entry 7 (\"X\"): \"source\" is missing"},
+       "entry 7 (\"X\"): \"source\" is missing (line 31)"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
@@ -463,8 +464,8 @@ TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
          s.entries[2] = FileEntryToml("FILE_ID.PCB", "files/gone.pcb");
        },
        {"releaser \"ELEVENCHARS\" has 11 characters; at most 10",
-        "entry 2 (\"FILE_ID.DIZZ\"): the name is not an MS-DOS 8.3 name",
-        "entry 3 (\"FILE_ID.PCB\"): " + folder_.Path("files/gone.pcb").string() +
+        "entry 2 (\"FILE_ID.DIZZ\", line 11): the name is not an MS-DOS 8.3 name",
+        "entry 3 (\"FILE_ID.PCB\", line 15): " + folder_.Path("files/gone.pcb").string() +
             ": no such file"}},
       {"an unknown key, a key of the wrong type and two entries that cannot be read",
        [](ManifestValues& s, TempFolder&) {
@@ -473,8 +474,8 @@ TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
          s.entries[3] = "name = \"X\"\nkind = \"link\"\n";
        },
        {"unknown key \"barstep\" (line 5)", "\"compression\" must be \"lzma\" or \"none\"",
-        "entry 2 (\"FILE_ID.DIZ\"): \"source\" is missing",
-        "entry 4 (\"X\"): kind must be \"file\" or \"directory\""}},
+        "entry 2 (\"FILE_ID.DIZ\"): \"source\" is missing (line 12)",
+        "entry 4 (\"X\"): kind must be \"file\" or \"directory\", not \"link\" (line 21)"}},
       {"two names installed twice and the installer's own name",
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(FileEntryToml("tempunp.tmp", "files/torven.txt"));
@@ -483,23 +484,23 @@ TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
          s.entries.push_back(FileEntryToml("notes.do_", "files/file_id.diz"));
          s.extra = "bar_step = 1\n";
        },
-       {"entry 7 (\"tempunp.tmp\"): the installer uses the name TEMPUNP.TMP itself",
-        "entry 8 (\"file_id.pcb\"): FILE_ID.PCB is already installed there",
-        "entry 10 (\"notes.do_\"): NOTES.DOC is already installed there"}},
+       {"entry 7 (\"tempunp.tmp\", line 31): the installer uses the name TEMPUNP.TMP itself",
+        "entry 8 (\"file_id.pcb\", line 35): FILE_ID.PCB is already installed there",
+        "entry 10 (\"notes.do_\", line 43): NOTES.DOC is already installed there"}},
       {"a name that is no 8.3 name hides neither the viewer nor the bar step",
        [](ManifestValues& s, TempFolder&) {
          s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz");
          s.viewer = "\\NOPE.EXE";
          s.extra = "bar_step = 5\n";
        },
-       {"entry 2 (\"FILE_ID.DIZZ\"): the name is not an MS-DOS 8.3 name",
+       {"entry 2 (\"FILE_ID.DIZZ\", line 11): the name is not an MS-DOS 8.3 name",
         "viewer \"\\NOPE.EXE\" must be", "bar_step 5 x 6 entries gives 30 progress-bar cells"}},
       {"a viewer whose own name is refused is told once",
        [](ManifestValues& s, TempFolder&) {
          s.entries[5] = FileEntryToml("TRV-INFORM.EXE", "files/trv-info.exe");
          s.viewer = "\\TRV-INFORM.EXE";
        },
-       {"entry 6 (\"TRV-INFORM.EXE\"): the name is not an MS-DOS 8.3 name"}},
+       {"entry 6 (\"TRV-INFORM.EXE\", line 27): the name is not an MS-DOS 8.3 name"}},
       {"long date and time lines, a negative bar step and a picture of the wrong size",
        [](ManifestValues& s, TempFolder& f) {
          s.date = "Tuesday, the 11th of October";
@@ -621,9 +622,9 @@ TEST(MksfxBuildOutputTest, AnOutputThatIsOneOfTheInputsIsRefusedWithBothUnchange
     const char* named;
   } cases[] = {
       {"release.toml", "release.toml", "is the manifest"},
-      {"files/1.bin", "files/1.bin", "is the source of entry 1 (\"FILE_ID.DIZ\")"},
+      {"files/1.bin", "files/1.bin", "is the source of entry 1 (\"FILE_ID.DIZ\", line 6)"},
       {"LINK.TOML", "release.toml", "is the manifest"},
-      {"HARD.BIN", "files/2.bin", "is the source of entry 2 (\"DATA.BI_\")"},
+      {"HARD.BIN", "files/2.bin", "is the source of entry 2 (\"DATA.BI_\", line 10)"},
       {"STUB", "STUB", "is the stub"},
   };
   for (const auto& c : cases) {

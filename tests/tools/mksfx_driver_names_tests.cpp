@@ -87,7 +87,7 @@ TEST(MksfxDriverNamesTest, ADosBuildAndVerifyWarnOfEachAndSucceed) {
   // The build names the entry as the manifest wrote it.
   TempFolder folder;
   EXPECT_THAT(Build(folder, "dos", {FileItem("mscd001.txt", "x")}).standardError,
-              HasSubstr("release.toml: warning: entry 3 (\"mscd001.txt\"): MSCD001 is"));
+              HasSubstr("release.toml: warning: entry 3 (\"mscd001.txt\", line 14): MSCD001 is"));
 }
 
 // DOS starts a program only under an 8.3 name ending in .EXE or .COM (it loads an MZ program

@@ -116,10 +116,11 @@ TEST_F(MksfxFromTest, RefusesWhatTheInstallerCannotInstall) {
        "REL/ADOCS/DEEP is a folder two levels down"},
       {"a name that is no 8.3 name", [](TempFolder& f) { f.Write("REL/toolong-name.txt", "x"); },
        "REL/toolong-name.txt: the name is not an MS-DOS 8.3 name"},
+      // A later entry's problem names its file; names that are one name sort by their bytes.
       {"two names that are one name to DOS", [](TempFolder& f) { f.Write("REL/ADOCS/A.TXT", "x"); },
-       "A.TXT is already installed there"},
+       "REL/ADOCS/a.txt: A.TXT is already installed there"},
       {"the installer's own scratch name", [](TempFolder& f) { f.Write("REL/tempinst.trv", "x"); },
-       "the installer uses the name TEMPINST.TRV itself"},
+       "REL/tempinst.trv: the installer uses the name TEMPINST.TRV itself"},
       {"more than one program", [](TempFolder& f) { f.Write("REL/setup.bat", "#!x"); },
        "--viewer is needed: "},
       {"a negative bar step", [](TempFolder&) {}, "bar_step -1 is below 0", {"--bar-step", "-1"}},

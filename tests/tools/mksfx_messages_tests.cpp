@@ -34,7 +34,7 @@ TEST(MksfxMessagesTest, AManifestMistakeSaysWhatToWriteInstead) {
       {"a file in a folder written as a path",
        Manifest(kDate, std::string(kViewerEntry) +
                            "[[entry]]\nname = \"DOCS/README.TXT\"\nsource = \"readme.txt\"\n"),
-       {"entry 2 (\"DOCS/README.TXT\"): the name is not an MS-DOS 8.3 name",
+       {"entry 2 (\"DOCS/README.TXT\", line 8): the name is not an MS-DOS 8.3 name",
         "name = \"DOCS\" kind = \"directory\"", "with name = \"README.TXT\""}},
       {"a short path",
        Manifest(kDate, std::string(kViewerEntry) +
@@ -60,6 +60,10 @@ TEST(MksfxMessagesTest, AManifestMistakeSaysWhatToWriteInstead) {
            std::string(kViewerEntry),
        {"quote it, as in time = \"00:58\""}},
       {"no entries", Manifest(kDate, ""), {"the manifest has no entries", "[[entry]]"}},
+      {"a misspelt key",
+       "releaser = \"TESTER\"\n" + std::string(kDate) + "time = \"00:58\"\nviewr = '\\VIEW.EXE'\n" +
+           kViewerEntry,
+       {"unknown key \"viewr\" (line 4); did you mean \"viewer\"?"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

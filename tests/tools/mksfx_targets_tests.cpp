@@ -168,7 +168,8 @@ TEST(MksfxTargetsTest, EveryProblemOfTheTargetTablesIsToldWithItsPlace) {
       {"an unknown key in [dos], and one in [host] when the DOS installer is built",
        values + "[dos]\nviewr = '\\VIEW.EXE'\n[host]\nviewer = '\\VIEW.BAT'\nstep = 2\n" + readme,
        "dos",
-       {"[dos]: unknown key \"viewr\" (line 5)", "[host]: unknown key \"step\" (line 8)",
+       {"[dos]: unknown key \"viewr\" (line 5); did you mean \"viewer\"?",
+        "[host]: unknown key \"step\" (line 8)",
         "\"viewer\" is missing: give it at the top level, or in a [dos] table for a DOS "
         "installer"}},
       {"values of the wrong type in both tables",
@@ -199,7 +200,7 @@ TEST(MksfxTargetsTest, EveryProblemOfTheTargetTablesIsToldWithItsPlace) {
        values + "viewer = '\\VIEW.EXE'\n" + readme + "target = \"pc\"\n" + dosViewer +
            "[entry.host]\nsource = \"files/view.sh\"\n",
        "dos",
-       {"entry 1 (\"README.TXT\"): target must be \"dos\" or \"host\", not \"pc\"",
+       {"entry 1 (\"README.TXT\"): target must be \"dos\" or \"host\", not \"pc\" (line 9)",
         "entry 2: unknown key \"host\" (line 15); an entry for one target only has target = "
         "\"host\""}},
       {"every entry for the other target",
@@ -217,7 +218,28 @@ TEST(MksfxTargetsTest, EveryProblemOfTheTargetTablesIsToldWithItsPlace) {
            "\n[[entry]]\nname = \"VIEW.EXE\"\nsource = \"files/view.sh\"\ntarget = \"host\"\n" +
            readme + readme,
        "dos",
-       {"entry 3 (\"README.TXT\"): README.TXT is already installed there"}},
+       {"entry 4 (\"README.TXT\", line 20): README.TXT is already installed there"}},
+      {"a name of a DOS entry behind a host entry, named by its place in the manifest",
+       values + "viewer = '\\VIEW.EXE'\n" + hostViewer + dosViewer +
+           "\n[[entry]]\nname = \"LONGNAME.TEXT\"\nsource = \"files/notes.txt\"\n"
+           "target = \"dos\"\n",
+       "dos",
+       {"entry 3 (\"LONGNAME.TEXT\", line 16): the name is not an MS-DOS 8.3 name: more than 3 "
+        "characters after the dot"}},
+      {"slips of a fixed value and of a key, each with what was meant",
+       values + "compression = \"lmza\"\nviewer = '\\VIEW.EXE'\n[doss]\nbar_step = 2\n" + readme +
+           "target = \"DOS\"\n\n[[entry]]\nname = \"DOCS\"\nkind = \"dir\"\n"
+           "\n[[entry]]\nname = \"NOTES.TXT\"\nsorce = \"files/notes.txt\"\n"
+           "\n[[entri]]\nname = \"X\"\n",
+       "host",
+       {"unknown key \"doss\" (line 6); did you mean \"dos\"?",
+        "unknown key \"entri\" (line 22); did you mean \"entry\"?",
+        "\"compression\" must be \"lzma\" or \"none\" (line 4); did you mean \"lzma\"?",
+        "entry 1 (\"README.TXT\"): target must be \"dos\" or \"host\", not \"DOS\" (line 12); "
+        "did you mean \"dos\"?",
+        "entry 2 (\"DOCS\"): kind must be \"file\" or \"directory\", not \"dir\" (line 16); "
+        "did you mean \"directory\"?",
+        "entry 3: unknown key \"sorce\" (line 20); did you mean \"source\"?"}},
   };
   const bool dosStub = std::filesystem::exists(DosStub());
   for (const Case& c : cases) {

@@ -79,6 +79,9 @@ TEST(MksfxViewerTest, EachTargetTakesOnlyWhatItCanStart) {
     }
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.standardError, HasSubstr(c.refusal));
+    // The build names the viewer's entry and its line in the manifest.
+    EXPECT_THAT(run.standardError,
+                HasSubstr(std::string("entry 2 (\"") + c.name + "\", line 10): viewer " + c.name));
     EXPECT_THAT(run.standardError, HasSubstr("--accept-any-viewer takes it"));
     EXPECT_FALSE(folder.Exists("OUT"));
     // Told to, the build takes it; verify then finds the same, unless told so too.

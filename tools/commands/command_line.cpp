@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/commands/nearest_word.h"
 #include "tools/common/cp437.h"
+#include "tools/common/nearest_word.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 #include "tools/commands/option_values.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "tools/commands/nearest_word.h"
+#include "tools/common/nearest_word.h"
 
 CLI::Validator OneOf(const std::string& kind, const std::vector<std::string>& values) {
   std::string shown, listed;
@@ -15,11 +14,7 @@ CLI::Validator OneOf(const std::string& kind, const std::vector<std::string>& va
   return CLI::Validator(
       [kind, values, listed](std::string& given) -> std::string {
         if (std::find(values.begin(), values.end(), given) != values.end()) return "";
-        // "DOS" is a slip too: the values are all lower case.
-        std::string lower = given;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        const std::string nearest = NearestWord(lower, values);
+        const std::string nearest = NearestLowerCaseWord(given, values);
         return "'" + given + "' is not a " + kind +
                (nearest.empty() ? "" : "; did you mean '" + nearest + "'?") + " (one of " + listed +
                ")";

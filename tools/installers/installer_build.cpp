@@ -55,7 +55,7 @@ struct PackagePiece {
 struct Plan {
   BlockContents block;
   std::vector<PackagePiece> pieces;
-  std::vector<std::string> written;  // each entry's name as the manifest writes it
+  std::vector<std::string> labels;  // how messages name each row: its place in the manifest
 };
 
 // A manifest text in code page 437, or an error naming the key.
@@ -104,7 +104,8 @@ void PlanTexts(const Manifest& manifest, Plan& plan, std::vector<std::string>& p
 }
 
 // The installer's own table check on the planned block, over a package of that length.
-Status CheckPlannedTable(const BlockContents& block, int32_t capacity, int32_t packageLength) {
+Status CheckPlannedTable(const Plan& plan, int32_t capacity, int32_t packageLength) {
+  const BlockContents& block = plan.block;
   const std::vector<FileEntry> table = RowsOf(block.entries);
   const BlockPackage& p = block.package;
   const TableCheck check =
@@ -112,8 +113,11 @@ Status CheckPlannedTable(const BlockContents& block, int32_t capacity, int32_t p
                         PackageShape{p.form, p.packedBytes, p.streamBytes});
   if (check.fault != TableFault::kNone)
     return Fail("the table would not pass the installer's own check (fault " +
-                std::to_string(static_cast<int>(check.fault)) + " at entry " +
-                std::to_string(check.entry) + ")");
+                std::to_string(static_cast<int>(check.fault)) + " at " +
+                (check.entry >= 1 && static_cast<size_t>(check.entry) <= plan.labels.size()
+                     ? plan.labels[static_cast<size_t>(check.entry) - 1]
+                     : "entry " + std::to_string(check.entry)) +
+                ")");
   return Ok();
 }
 
@@ -137,20 +141,20 @@ bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
     auto row = BlockEntryOf(m);
-    if (!row.ok()) problems.push_back(EntryLabel(i + 1, m.name) + ": " + row.error());
+    plan.labels.push_back(EntryPlace(m));
+    if (!row.ok()) problems.push_back(plan.labels.back() + ": " + row.error());
     entries.push_back(row.ok() ? row.value()
                                : BlockEntry{"", 0, 0, static_cast<uint8_t>(m.kind), kStoredEntry});
-    plan.written.push_back(m.name);
   }
   const bool namesValid = problems.size() == before;
   if (namesValid)
-    for (std::string& place : CheckEntryPlaces(entries, plan.written))
+    for (std::string& place : CheckEntryPlaces(entries, plan.labels))
       problems.push_back(std::move(place));
 
   long long offset = 0;
   for (size_t i = 0; i < manifest.entries.size(); ++i) {
     const ManifestEntry& m = manifest.entries[i];
-    const std::string where = EntryLabel(i + 1, m.name);
+    const std::string& where = plan.labels[i];
     BlockEntry& entry = entries[i];
     entry.packageOffset = static_cast<int32_t>(offset);
     if (m.kind != kDirectoryEntry) {
@@ -177,8 +181,7 @@ bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes
   // The stub runs this same check before it writes anything: a table it would refuse is
   // never built.
   if (problems.size() == before)
-    if (auto check = CheckPlannedTable(plan.block, capacity, static_cast<int32_t>(offset));
-        !check.ok())
+    if (auto check = CheckPlannedTable(plan, capacity, static_cast<int32_t>(offset)); !check.ok())
       problems.push_back(check.error());
   return true;
 }
@@ -196,7 +199,7 @@ Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& r
         "\\" + HostString(InstalledName(TextOf(entries[i].name))) == text)
       if (auto startable = CheckViewerFile(kind, text.substr(1), manifest.entries[i].source);
           !startable.ok() && !request.acceptAnyViewer)
-        return Fail("viewer " + startable.error() +
+        return Fail(plan.labels[i] + ": viewer " + startable.error() +
                     "\n  (--accept-any-viewer takes it all the same; the installer then ends "
                     "without starting it)");
   plan.block.viewerName = text;
@@ -432,8 +435,7 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
   if (stub.size() + packageBytes > static_cast<uint64_t>(kLargestSize))
     return Fail("the installer would pass " + std::to_string(kLargestSize) +
                 " bytes, the largest signed 32-bit size");
-  if (auto check =
-          CheckPlannedTable(plan.block, place.tableCapacity, static_cast<int32_t>(packageBytes));
+  if (auto check = CheckPlannedTable(plan, place.tableCapacity, static_cast<int32_t>(packageBytes));
       !check.ok())
     return check.failure();
   // The block again, with them: the header's digest covers them.
@@ -473,8 +475,7 @@ CommandInputs BuildInputs(const Manifest& m, const BuildRequest& request) {
   if (m.picture) inputs.Add("the picture", m.picture->string());
   for (size_t i = 0; i < m.entries.size(); ++i)
     if (m.entries[i].kind != kDirectoryEntry)
-      inputs.Add("the source of " + EntryLabel(i + 1, m.entries[i].name),
-                 m.entries[i].source.string());
+      inputs.Add("the source of " + EntryPlace(m.entries[i]), m.entries[i].source.string());
   return inputs;
 }
 
@@ -528,7 +529,7 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
       request.notes->push_back("warning: -o " + request.output.string() + ": " + *problem);
   const bool planned = PlanEntries(m, place.tableCapacity, stubBytes, plan, problems);
   if (planned && stub.value().stub.kind == StubKind::kDos && request.notes != nullptr)
-    for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.written))
+    for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.labels))
       request.notes->push_back(origin + ": " + warning);
   // A refused name leaves its row in place: the step and the viewer are judged all the same.
   const bool rowsStand = !m.entries.empty() && plan.block.entries.size() == m.entries.size();

@@ -138,7 +138,6 @@ void CheckStream(const InstallerFile& f, const ByteSource& file, StreamStarts& s
 void CheckNames(const InstallerFile& f, std::vector<std::string>& problems,
                 std::vector<BlockEntry>& rows) {
   bool allValid = true;
-  std::vector<std::string> written;
   for (size_t i = 0; i < f.block.entries.size(); ++i) {
     const BlockEntry& e = f.block.entries[i];
     const std::string shown = Cp437ToUtf8(e.name);
@@ -151,10 +150,10 @@ void CheckNames(const InstallerFile& f, std::vector<std::string>& problems,
     }
     rows.push_back(e);
     if (name.ok()) rows.back().name = name.value();
-    written.push_back(shown);
   }
   if (!allValid) return;
-  for (std::string& place : CheckEntryPlaces(rows, written)) problems.push_back(std::move(place));
+  for (std::string& place : CheckEntryPlaces(rows, EntryLabels(f.block.entries)))
+    problems.push_back(std::move(place));
 }
 
 // Codes below 32 would act as console controls or show as symbols the builder never writes.
@@ -314,9 +313,7 @@ std::vector<std::string> InstallerWarnings(const InstallerFile& installer,
   const std::vector<BlockEntry>& entries = installer.block.entries;
   if (installer.stub.kind == StubKind::kDos) {
     if (auto problem = DosProgramNameProblem(fileName)) warnings.push_back("warning: " + *problem);
-    std::vector<std::string> written;
-    for (const BlockEntry& e : entries) written.push_back(Cp437ToUtf8(e.name));
-    for (std::string& warning : DriverNameWarnings(entries, written))
+    for (std::string& warning : DriverNameWarnings(entries, EntryLabels(entries)))
       warnings.push_back(std::move(warning));
   }
   if (auto warning = EmptyBarWarning(installer.block.barStep, entries.size()))

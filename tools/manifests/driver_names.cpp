@@ -27,13 +27,13 @@ constexpr Driver kCommonDrivers[] = {
 }  // namespace
 
 std::vector<std::string> DriverNameWarnings(const std::vector<BlockEntry>& entries,
-                                            const std::vector<std::string>& written) {
+                                            const std::vector<std::string>& labels) {
   std::vector<std::string> warnings;
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string base = entries[i].name.substr(0, entries[i].name.find('.'));
     for (const Driver& driver : kCommonDrivers)
       if (base == driver.name)
-        warnings.push_back("warning: " + EntryLabel(i + 1, written[i]) + ": " + driver.name +
+        warnings.push_back("warning: " + labels[i] + ": " + driver.name +
                            " is the name of a DOS driver: " + driver.what +
                            "; where it is loaded, the DOS installer stops at this entry with a "
                            "run-time error");

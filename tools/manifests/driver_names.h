@@ -9,6 +9,6 @@
 
 // One warning per entry whose name before any dot is a common driver's, in table order:
 // "warning: entry 3 ("emmxxxx0.txt"): EMMXXXX0 is ...".
-// written: each entry's name as the releaser wrote it.
+// labels: how messages name each row (release_rules.h).
 std::vector<std::string> DriverNameWarnings(const std::vector<BlockEntry>& entries,
-                                            const std::vector<std::string>& written);
+                                            const std::vector<std::string>& labels);

@@ -52,10 +52,20 @@ Result<Level> ReadLevel(const fs::path& folder, bool dereference, fs::file_time_
     }
   }
   if (error) return Fail("cannot read " + ShownHostText(folder.string()) + ": " + error.message());
-  auto byName = [](const Found& a, const Found& b) { return a.name < b.name; };
+  // Two names that DOS takes for one keep an order of their own, whatever the listing's.
+  auto byName = [](const Found& a, const Found& b) {
+    return a.name != b.name ? a.name < b.name : a.path < b.path;
+  };
   std::sort(level.files.begin(), level.files.end(), byName);
   std::sort(level.folders.begin(), level.folders.end(), byName);
   return level;
+}
+
+ManifestEntry FileEntryOf(const Found& file) {
+  ManifestEntry entry;
+  entry.name = file.name;
+  entry.source = entry.found = file.path;
+  return entry;
 }
 
 std::string LocalTime(fs::file_time_type when, const char* format) {
@@ -86,8 +96,7 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
     return Fail(ShownHostText(release.folder.string()) +
                 " is empty: put the release's files in it (and its folders, one level deep)");
   Manifest manifest;
-  for (const Found& f : top.value().files)
-    manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0, {}});
+  for (const Found& f : top.value().files) manifest.entries.push_back(FileEntryOf(f));
   for (const Found& folder : top.value().folders) {
     auto inner = ReadLevel(folder.path, release.dereference, newest, anyFile, problems);
     if (!inner.ok()) {
@@ -98,9 +107,12 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
       problems.push_back(ShownHostText(deeper.path.string()) +
                          " is a folder two levels down; the installer creates every directory "
                          "directly under the destination, so a release has one level of folders");
-    manifest.entries.push_back(ManifestEntry{folder.name, kDirectoryEntry, {}, 0, {}});
-    for (const Found& f : inner.value().files)
-      manifest.entries.push_back(ManifestEntry{f.name, kFileEntry, f.path, 0, {}});
+    ManifestEntry directory;
+    directory.name = folder.name;
+    directory.kind = kDirectoryEntry;
+    directory.found = folder.path;
+    manifest.entries.push_back(std::move(directory));
+    for (const Found& f : inner.value().files) manifest.entries.push_back(FileEntryOf(f));
   }
   if (!problems.empty()) return FailEach(problems);
   if (!anyFile) newest = fs::last_write_time(release.folder, error);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tools/common/input_file.h"
+#include "tools/common/nearest_word.h"
 
 const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relative to its folder:
 
@@ -71,10 +72,18 @@ const std::set<std::string> kTopLevelKeys = {"releaser", "date",    "time",     
 // The release values that may differ per target, in [dos] and [host].
 const std::set<std::string> kTargetKeys = {"viewer", "bar_step", "picture", "compression"};
 
-// What to write instead of a key that is known elsewhere: a top-level key in a table was
-// most likely written below the table's heading, where TOML counts it in.
-std::string UnknownKeyHint(const std::string& key, const std::string& where) {
-  if (where.empty() || kTopLevelKeys.count(key) == 0) return "";
+// "; did you mean "lzma"?" when written is a slip away from one of names; else nothing.
+std::string DidYouMean(const std::string& written, const std::vector<std::string>& names) {
+  const std::string nearest = NearestLowerCaseWord(written, names);
+  return nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?";
+}
+
+// What to write instead of an unknown key: a top-level key in a table was most likely
+// written below the table's heading, where TOML counts it in; else a slip of a known key.
+std::string UnknownKeyHint(const std::string& key, const std::string& where,
+                           const std::set<std::string>& known) {
+  if (where.empty() || kTopLevelKeys.count(key) == 0)
+    return DidYouMean(key, std::vector<std::string>(known.begin(), known.end()));
   if ((key == "dos" || key == "host") && where.starts_with("entry"))
     return "; an entry for one target only has target = \"" + key + "\"";
   return "; it belongs at the top level, before the first table";
@@ -87,14 +96,15 @@ void RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& kn
     const std::string name(key.str());
     if (!known.count(name))
       problems.push_back(where + "unknown key \"" + name + "\"" + At(node) +
-                         UnknownKeyHint(name, where));
+                         UnknownKeyHint(name, where, known));
   }
 }
 
+// missingAt: where the table starts, for a key missing from an entry.
 Result<std::string> StringKey(const toml::table& table, const std::string& key,
-                              const std::string& where) {
+                              const std::string& where, const std::string& missingAt = "") {
   const toml::node* node = table.get(key);
-  if (node == nullptr) return Fail(where + "\"" + key + "\" is missing");
+  if (node == nullptr) return Fail(where + "\"" + key + "\" is missing" + missingAt);
   if (!node->is_string()) {
     // TOML reads an unquoted 1997-12-24 or 18:00:00 as a date or time of its own.
     std::string hint;
@@ -167,7 +177,8 @@ TargetValues ReadTargetValues(const toml::table& table, const std::string& where
       values.compression = Compression::kNone;
     else
       problems.push_back(where + "\"compression\" must be \"lzma\" or \"none\"" +
-                         At(*table.get("compression")));
+                         At(*table.get("compression")) +
+                         DidYouMean(*compression, {"lzma", "none"}));
   }
   if (auto picture = optionalText("picture")) values.picture = folder / *picture;
   return values;
@@ -200,7 +211,8 @@ Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
   if (!unknown.empty()) return FailEach(unknown);
   ManifestEntry entry;
   entry.line = static_cast<int>(node.source().begin.line);
-  auto name = StringKey(*table, "name", where);
+  entry.number = index;
+  auto name = StringKey(*table, "name", where, At(node));
   if (!name.ok()) return name.failure();
   entry.name = name.value();
   where = "entry " + std::to_string(index) + " (\"" + entry.name + "\"): ";
@@ -210,21 +222,24 @@ Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
     if (kind.value() == "directory")
       entry.kind = kDirectoryEntry;
     else if (kind.value() != "file")
-      return Fail(where + "kind must be \"file\" or \"directory\", not \"" + kind.value() + "\"");
+      return Fail(where + "kind must be \"file\" or \"directory\", not \"" + kind.value() + "\"" +
+                  At(*table->get("kind")) + DidYouMean(kind.value(), {"file", "directory"}));
   }
   if (table->contains("target")) {
     auto target = StringKey(*table, "target", where);
     if (!target.ok()) return target.failure();
     auto kind = TargetNamed(target.value());
     if (!kind)
-      return Fail(where + "target must be \"dos\" or \"host\", not \"" + target.value() + "\"");
+      return Fail(where + "target must be \"dos\" or \"host\", not \"" + target.value() + "\"" +
+                  At(*table->get("target")) + DidYouMean(target.value(), {"dos", "host"}));
     entry.only = *kind;
   }
   if (entry.kind == kDirectoryEntry) {
-    if (table->contains("source")) return Fail(where + "a directory entry has no source");
+    if (const toml::node* source = table->get("source"))
+      return Fail(where + "a directory entry has no source" + At(*source));
     return entry;
   }
-  auto source = StringKey(*table, "source", where);
+  auto source = StringKey(*table, "source", where, At(node));
   if (!source.ok()) return source.failure();
   entry.source = folder / source.value();
   return entry;

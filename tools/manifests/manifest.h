@@ -19,6 +19,11 @@ struct ManifestEntry {
   std::filesystem::path source;  // files only, resolved against the manifest's folder
   int line = 0;                  // where the entry starts, for messages
   std::optional<StubKind> only;  // the one target it installs with; none: both
+  // Where messages find it: its place among the manifest's [[entry]] tables (from 1), which
+  // is not its row in a target's table when entries are for one target; for an entry of a
+  // --from folder (number 0), the path of its file or folder.
+  size_t number = 0;
+  std::filesystem::path found;
 };
 
 // How the package holds the files: in one LZMA stream where they shrink, or all stored.

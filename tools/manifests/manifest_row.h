@@ -10,3 +10,7 @@
 // kind, stored, its offset and size zero until the package is planned. An error says why
 // the name cannot be stored.
 Result<BlockEntry> BlockEntryOf(const ManifestEntry& entry);
+
+// How messages name the entry: "entry 4 ("README.TXT", line 17)" for a manifest's, the path
+// of its file or folder for a --from folder's.
+std::string EntryPlace(const ManifestEntry& entry);

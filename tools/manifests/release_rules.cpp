@@ -32,8 +32,15 @@ std::string EntryLabel(size_t index, const std::string& written) {
   return "entry " + std::to_string(index) + " (" + Quoted(written) + ")";
 }
 
+std::vector<std::string> EntryLabels(const std::vector<BlockEntry>& entries) {
+  std::vector<std::string> labels;
+  for (size_t i = 0; i < entries.size(); ++i)
+    labels.push_back(EntryLabel(i + 1, Cp437ToUtf8(entries[i].name)));
+  return labels;
+}
+
 std::vector<std::string> CheckEntryPlaces(const std::vector<BlockEntry>& entries,
-                                          const std::vector<std::string>& written) {
+                                          const std::vector<std::string>& labels) {
   std::vector<std::string> problems;
   // Names present so far in the destination ("") and in each directory entered.
   std::map<std::string, std::set<std::string>> files;
@@ -43,7 +50,7 @@ std::vector<std::string> CheckEntryPlaces(const std::vector<BlockEntry>& entries
     const BlockEntry& e = entries[i];
     const int32_t in = places.Pass(RowOf(e), static_cast<int32_t>(i + 1));
     const std::string current = in == 0 ? "" : entries[static_cast<size_t>(in - 1)].name;
-    const std::string where = EntryLabel(i + 1, written[i]);
+    const std::string& where = labels[i];
     const std::string installed =
         e.kind == kDirectoryEntry ? e.name : HostString(InstalledName(TextOf(e.name)));
     for (const char* reserved : kReservedNames)

@@ -12,16 +12,19 @@
 #include "tools/common/table_row.h"
 
 // The rules see a table as its rows, each name the valid upper-case 8.3 name it is stored
-// as, and beside them, for messages, each entry's name as the releaser wrote it.
+// as, and beside them, for messages, how each row is named: by its place in the table for an
+// installer's, by its place in the manifest for a build's.
 
 // "entry 3 ("FILE_ID.PCB")", numbered from 1.
 std::string EntryLabel(size_t index, const std::string& written);
+// The label of each row of an installer's table, its name shown in UTF-8.
+std::vector<std::string> EntryLabels(const std::vector<BlockEntry>& entries);
 
 // Where the entries land: none takes a name the installer uses for its own scratch files
 // ("TEMPINST.TRV", "TEMPUNP.TMP"), and no two install under one name in one directory (a
 // word-encoded entry counts under the name it installs as). Every problem, in table order.
 std::vector<std::string> CheckEntryPlaces(const std::vector<BlockEntry>& entries,
-                                          const std::vector<std::string>& written);
+                                          const std::vector<std::string>& labels);
 
 // The viewer (upper-case) is "\" and the installed name of a file entry placed directly in
 // the destination, that is before any directory entry.

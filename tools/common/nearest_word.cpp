@@ -1,8 +1,9 @@
 // Edits counted as insertions, deletions, changes and swaps of two neighbouring characters,
 // the slips a typist makes.
-#include "tools/commands/nearest_word.h"
+#include "tools/common/nearest_word.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -35,5 +36,19 @@ std::string NearestWord(const std::string& word, const std::vector<std::string>&
       best = name;
       bestDistance = d;
     }
+  if (!best.empty() || word.size() < 3) return best;
+  // "dir" for "directory": a shortening, when it leaves no doubt.
+  for (const std::string& name : names)
+    if (name.size() > word.size() && name.starts_with(word)) {
+      if (!best.empty()) return "";
+      best = name;
+    }
   return best;
+}
+
+std::string NearestLowerCaseWord(const std::string& word, const std::vector<std::string>& names) {
+  std::string lower = word;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return NearestWord(lower, names);
 }
