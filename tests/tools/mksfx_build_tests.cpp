@@ -476,6 +476,15 @@ TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
        {"unknown key \"barstep\" (line 5)", "\"compression\" must be \"lzma\" or \"none\"",
         "entry 2 (\"FILE_ID.DIZ\"): \"source\" is missing (line 12)",
         "entry 4 (\"X\"): kind must be \"file\" or \"directory\", not \"link\" (line 21)"}},
+      {"unknown keys hide none of the rules' problems",
+       [](ManifestValues& s, TempFolder&) {
+         s.releaser = "ELEVENCHARS";
+         s.extra = "colour = 3\nbar_step = -1\n";
+         s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz") + "size = 559\n";
+       },
+       {"unknown key \"colour\" (line 5)", "entry 2: unknown key \"size\"",
+        "releaser \"ELEVENCHARS\" has 11 characters",
+        "entry 2 (\"FILE_ID.DIZZ\", line 12): the name is not", "bar_step -1 is below 0"}},
       {"two names installed twice and the installer's own name",
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(FileEntryToml("tempunp.tmp", "files/torven.txt"));

@@ -518,7 +518,7 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   Plan plan;
   plan.block.stubImageSize = static_cast<int32_t>(stub.value().stubImage.size());
   // Every problem of the manifest is told in one run, each on a line of its own.
-  std::vector<std::string> problems;
+  std::vector<std::string> problems = m.unknownKeys;
   auto note = [&](Status status) {
     if (!status.ok()) problems.push_back(status.error());
   };

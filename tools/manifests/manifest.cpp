@@ -89,15 +89,19 @@ std::string UnknownKeyHint(const std::string& key, const std::string& where,
   return "; it belongs at the top level, before the first table";
 }
 
-// Each unknown key is a problem of its own.
-void RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& known,
-                       const std::string& where, std::vector<std::string>& problems) {
+// Each unknown key is a problem of its own; returns how many there were.
+size_t RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& known,
+                         const std::string& where, std::vector<std::string>& problems) {
+  size_t refused = 0;
   for (auto&& [key, node] : table) {
     const std::string name(key.str());
-    if (!known.count(name))
+    if (!known.count(name)) {
       problems.push_back(where + "unknown key \"" + name + "\"" + At(node) +
                          UnknownKeyHint(name, where, known));
+      ++refused;
+    }
   }
+  return refused;
 }
 
 // missingAt: where the table starts, for a key missing from an entry.
@@ -184,10 +188,11 @@ TargetValues ReadTargetValues(const toml::table& table, const std::string& where
   return values;
 }
 
-// The [dos] or [host] table: its keys checked whichever target is built.
+// The [dos] or [host] table: its keys checked whichever target is built; unknown counts its
+// unknown keys.
 TargetValues ReadTargetTable(const toml::table& root, StubKind target,
                              const std::filesystem::path& folder,
-                             std::vector<std::string>& problems) {
+                             std::vector<std::string>& problems, size_t& unknown) {
   const std::string name = TableOf(target);
   const toml::node* node = root.get(name);
   if (node == nullptr) return {};
@@ -197,18 +202,18 @@ TargetValues ReadTargetTable(const toml::table& root, StubKind target,
     return {};
   }
   const std::string where = "[" + name + "]: ";
-  RefuseUnknownKeys(*table, kTargetKeys, where, problems);
+  unknown += RefuseUnknownKeys(*table, kTargetKeys, where, problems);
   return ReadTargetValues(*table, where, folder, problems);
 }
 
+// The entry's unknown keys go to unknown, and the entry is read all the same.
 Result<ManifestEntry> ReadEntry(const toml::node& node, size_t index,
-                                const std::filesystem::path& folder) {
+                                const std::filesystem::path& folder,
+                                std::vector<std::string>& unknown) {
   std::string where = "entry " + std::to_string(index) + ": ";
   const toml::table* table = node.as_table();
   if (table == nullptr) return Fail(where + "must be a table ([[entry]])" + At(node));
-  std::vector<std::string> unknown;
   RefuseUnknownKeys(*table, {"name", "kind", "source", "target"}, where, unknown);
-  if (!unknown.empty()) return FailEach(unknown);
   ManifestEntry entry;
   entry.line = static_cast<int>(node.source().begin.line);
   entry.number = index;
@@ -322,7 +327,8 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
   const std::filesystem::path folder = file.parent_path();
   // Every problem is told in one run, each on a line of its own.
   std::vector<std::string> problems;
-  RefuseUnknownKeys(root, kTopLevelKeys, "", problems);
+  // Unknown keys stop nothing else: with no other problem, the rules are checked as well.
+  size_t unknown = RefuseUnknownKeys(root, kTopLevelKeys, "", problems);
 
   Manifest manifest;
   for (auto [key, value] : {std::pair{"releaser", &manifest.releaser},
@@ -336,8 +342,8 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
   }
   // The target's own table overrides the top level; the other one's is only checked.
   const TargetValues both = ReadTargetValues(root, "", folder, problems);
-  const TargetValues dos = ReadTargetTable(root, StubKind::kDos, folder, problems);
-  const TargetValues host = ReadTargetTable(root, StubKind::kHost, folder, problems);
+  const TargetValues dos = ReadTargetTable(root, StubKind::kDos, folder, problems, unknown);
+  const TargetValues host = ReadTargetTable(root, StubKind::kHost, folder, problems, unknown);
   const TargetValues& own = target == StubKind::kDos ? dos : host;
   const StubKind other = target == StubKind::kDos ? StubKind::kHost : StubKind::kDos;
   if (own.viewer || both.viewer)
@@ -355,9 +361,13 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
     if (list == nullptr)
       problems.push_back("\"entry\" must be an array of tables ([[entry]])" + At(*entries));
     for (size_t i = 0; list != nullptr && i < list->size(); ++i) {
-      auto entry = ReadEntry(*list->get(i), i + 1, folder);
+      std::vector<std::string> unknownKeys;
+      auto entry = ReadEntry(*list->get(i), i + 1, folder, unknownKeys);
+      problems.insert(problems.end(), unknownKeys.begin(), unknownKeys.end());
+      unknown += unknownKeys.size();
       if (!entry.ok()) {
-        problems.push_back(entry.error());
+        // A key it lacks is most likely one written under an unknown name: told once.
+        if (unknownKeys.empty()) problems.push_back(entry.error());
         ++unread;
       } else if (entry.value().only && *entry.value().only != target) {
         ++otherTarget;
@@ -371,6 +381,7 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
                        InstallerOf(target) +
                        " would install nothing: give its entries target = \"" + TableOf(target) +
                        "\", or no target for both");
-  if (!problems.empty()) return FailEach(problems);
+  if (problems.size() > unknown || unread > 0) return FailEach(problems);
+  manifest.unknownKeys = std::move(problems);
   return manifest;
 }

@@ -37,11 +37,14 @@ struct Manifest {
   std::optional<Compression> compression;
   std::optional<std::filesystem::path> picture;  // resolved against the manifest's folder
   std::vector<ManifestEntry> entries;
+  // Keys the manifest does not know, one problem each: the build fails with them, told with
+  // whatever the rules find.
+  std::vector<std::string> unknownKeys;
 };
 
-// Parses the file for a build of target; a TOML error, a missing or unknown key or a value
-// of the wrong type is an error that names the key and the line, in the other target's
-// table and entries too.
+// Parses the file for a build of target; a TOML error, a missing key or a value of the wrong
+// type is an error that names the key and the line, in the other target's table and entries
+// too. Unknown keys alone leave the manifest read, in unknownKeys.
 Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target);
 
 // The manifest format, for the command line's help.
