@@ -83,7 +83,9 @@ bool ViewerInDestination(const std::string& viewer, const std::vector<BlockEntry
 Status CheckBarStep(double step, size_t entries) {
   if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
   if (step < 0) return Fail("bar_step " + ShortestDecimal(step) + " is below 0");
-  if (step >= 32768) return Fail("bar_step " + ShortestDecimal(step) + " is too large");
+  if (step >= 32768)
+    return Fail("bar_step " + ShortestDecimal(step) + " is too large: the whole bar has " +
+                std::to_string(kBarCells) + " cells");
   // The installer's own rule; below 32768 in size, the step's cells never saturate.
   long long cells = BarStepCells(step) * static_cast<long long>(entries);
   if (cells > kBarCells)
