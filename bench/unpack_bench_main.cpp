@@ -68,6 +68,10 @@ struct Step {
     std::sort(s.begin(), s.end());
     return s.empty() ? 0 : s[s.size() / 2];
   }
+  // On a shared machine the other loads only ever slow a run down.
+  double Best() const {
+    return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end());
+  }
 };
 
 bool FreshDirectory(const fs::path& dir) {
@@ -99,18 +103,20 @@ Step* Find(std::vector<Step>& steps, const std::string& name) {
 }
 
 void PrintTable(std::vector<Step>& steps, int64_t bytes) {
-  std::printf("\n%-34s %9s %9s %9s  %s\n", "step", "seconds", "MiB/s", "RSS MiB", "ratio");
+  std::printf("\n%-34s %9s %9s %9s %9s  %s\n", "step", "median s", "best s", "MiB/s", "RSS MiB",
+              "ratio of medians (of bests)");
   for (Step& s : steps) {
     if (!s.missing.empty()) {
       std::printf("%-34s %s\n", s.name.c_str(), s.missing.c_str());
       continue;
     }
     double t = s.Median();
-    std::printf("%-34s %9.3f %9.1f %9.1f", s.name.c_str(), t, bytes / 1048576.0 / t,
+    std::printf("%-34s %9.3f %9.3f %9.1f %9.1f", s.name.c_str(), t, s.Best(), bytes / 1048576.0 / t,
                 s.maxRssKiB / 1024.0);
     Step* ref = Find(steps, s.reference);
     if (ref != nullptr && ref != &s && ref->missing.empty())
-      std::printf("  %5.2f x %s", t / ref->Median(), ref->name.c_str());
+      std::printf("  %5.2f x %s (%.2f x)", t / ref->Median(), ref->name.c_str(),
+                  s.Best() / ref->Best());
     std::printf("\n");
   }
 }
@@ -319,7 +325,7 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\n%.1f MiB: %d large files, %d small ones in %d directories (%d entries); "
-      "median of %d runs\n",
+      "median and best of %d runs\n",
       release.packageBytes / 1048576.0, release.largeFiles, release.smallFiles, release.directories,
       benchBlock.entryCount, options.runs);
   PrintTable(steps, release.packageBytes);
