@@ -126,4 +126,32 @@ TEST(MksfxViewerTest, TheDefaultViewerIsTheOneTheTargetCanStart) {
   }
 }
 
+// A folder whose only program is the other target's says so, and how to build for it.
+TEST(MksfxViewerTest, AFolderOfTheOtherTargetsProgramsNamesThem) {
+  const struct {
+    const char* target;
+    const char* file;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"host", "DOSVIEW.EXE", kDosProgram,
+       "has 0 programs at its top that a host installer can start; DOSVIEW.EXE is a program "
+       "for DOS (--target dos builds a DOS installer)"},
+      {"dos", "SETUP.BAT", kHostScript,
+       "has 0 programs at its top that a DOS installer can start; SETUP.BAT is a program for "
+       "this machine (--target host builds a host installer)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    if (std::string(c.target) == "dos" && !std::filesystem::exists(DosStub())) continue;
+    TempFolder folder;
+    folder.Write("REL/README.TXT", "read me\r\n");
+    folder.Write(std::string("REL/") + c.file, c.bytes);
+    ToolRun run = RunTool({MKSFX, "build", "--from", folder.Path("REL").string(), "-o",
+                           folder.Path("OUT").string(), "--target", c.target});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.standardError, HasSubstr(c.says));
+  }
+}
+
 }  // namespace

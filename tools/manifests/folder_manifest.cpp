@@ -79,6 +79,23 @@ std::string LocalTime(fs::file_time_type when, const char* format) {
   return text;
 }
 
+// When the target can start none of the top files: those the other target could, and how
+// to build for it.
+std::string OtherTargetsPrograms(const FolderRelease& release, const std::vector<Found>& files) {
+  const bool dos = release.stubKind == StubKind::kDos;
+  std::string listed;
+  size_t count = 0;
+  for (const Found& f : files)
+    if (CheckViewerFile(dos ? StubKind::kHost : StubKind::kDos, f.name, f.path).ok()) {
+      listed += (listed.empty() ? "" : ", ") + f.name;
+      ++count;
+    }
+  if (count == 0) return "";
+  return "; " + listed + (count == 1 ? " is a program" : " are programs") +
+         (dos ? " for this machine (--target host builds a host installer)"
+              : " for DOS (--target dos builds a DOS installer)");
+}
+
 }  // namespace
 
 Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
@@ -137,7 +154,7 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
     return Fail("--viewer is needed: " + release.folder.string() + " has " +
                 std::to_string(programs.size()) + " programs at its top that " +
                 (release.stubKind == StubKind::kDos ? "a DOS" : "a host") + " installer can start" +
-                (listed.empty() ? "" : listed + ")"));
+                (listed.empty() ? OtherTargetsPrograms(release, top.value().files) : listed + ")"));
   }
   manifest.viewer = "\\" + programs.front();
   return manifest;
