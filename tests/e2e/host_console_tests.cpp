@@ -126,18 +126,25 @@ TEST_F(HostConsole, DacChangeShowsInTheCellColours) {
 
 TEST_F(HostConsole, FadeShowsFrameByFrameOnTheRetraceClockWithoutSpinning) {
   Start();
-  std::set<int> reds;
   const double cpuBefore = CpuSeconds(term.Pid());
   const auto started = Clock::now();
   term.Type("f");
-  ASSERT_TRUE(term.WaitUntil([&] {
-    reds.insert(term.Cell(1, 2).foreground.red);
-    return term.ScreenText().find("faded") != std::string::npos;
-  }));
+  ASSERT_TRUE(term.WaitForText("faded"));
   const auto elapsed = Clock::now() - started;
   EXPECT_EQ(term.Cell(1, 2).foreground, kBlack);
-  // 64 steps, one per 1/70 s frame, each sent when the probe waits for the retrace.
+  // 64 steps, one per 1/70 s frame, each sent when the probe waits for the retrace. The
+  // frames are read back from all that was sent, one at a time (each ends by showing the
+  // cursor again), so that a read that took in several at once hides none.
   EXPECT_GE(elapsed, 850ms);
+  std::set<int> reds;
+  PtyTerminal sent;
+  sent.ReplayUntil(
+      term.Received(),
+      [&] {
+        reds.insert(sent.Cell(1, 2).foreground.red);
+        return false;
+      },
+      "\x1b[?25h");
   EXPECT_GE(reds.size(), 10u);
   EXPECT_LT(CpuSeconds(term.Pid()) - cpuBefore, 0.4);
 }
@@ -265,9 +272,11 @@ TEST_F(HostConsole, CtrlBackslashEndsAProgramThatNeverPolls) {
 TEST_F(HostConsole, OutputShowsWhileTheProgramNeverPolls) {
   Start();
   Command('p');
-  // Every step shows in turn, not just the last one at the next poll.
-  EXPECT_TRUE(term.WaitUntil([&] { return term.RowText(7) == "count 10"; })) << term.ScreenText();
-  EXPECT_TRUE(term.WaitUntil([&] { return term.RowText(7) == "count 20"; })) << term.ScreenText();
+  // Every step shows in turn, not just the last one at the next poll: read back from all that
+  // was sent, byte by byte, so that a read that took in several steps at once hides none.
+  ASSERT_TRUE(term.WaitUntil([&] { return term.RowText(7) == "count 20"; })) << term.ScreenText();
+  PtyTerminal sent;
+  EXPECT_TRUE(sent.ReplayUntil(term.Received(), [&] { return sent.RowText(7) == "count 10"; }));
 }
 
 TEST_F(HostConsole, SigintIsCtrlBreak) {

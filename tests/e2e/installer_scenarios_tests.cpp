@@ -139,8 +139,14 @@ void PlayCompleteRun(InstallerRun& run) {
         return screen.find(kSecondStartupLine) != std::string::npos;
       },
       "startup lines"));
-  EXPECT_TRUE(HighlightedLine(term, kFirstStartupLine));
-  EXPECT_TRUE(HighlightedLine(term, kSecondStartupLine));
+  // Their colours as they were first drawn, read back from all that was sent, byte by byte:
+  // the fade that follows may have darkened them by the time the test looks.
+  PtyTerminal sent;
+  ASSERT_TRUE(sent.ReplayUntil(term.Received(), [&] {
+    return sent.ScreenText().find(kSecondStartupLine) != std::string::npos;
+  }));
+  EXPECT_TRUE(HighlightedLine(sent, kFirstStartupLine));
+  EXPECT_TRUE(HighlightedLine(sent, kSecondStartupLine));
 
   ASSERT_TRUE(run.WaitForPrompt());
   EXPECT_TRUE(PictureShown(term, run.picture, {{40, 40, 10}, {38, 48, 7}, {37, 79, 8}}));
@@ -237,22 +243,28 @@ void PlayEscAtPrompt(InstallerRun& run) {
   EXPECT_TRUE(fs::exists(run.release.TempPackage()));
   term.Type("c:\\abc");
   term.Press(TerminalKey::kEsc);
+  ASSERT_TRUE(term.WaitForExit().ended) << term.ScreenText();
   // The clear happens while the screen is dark; the fade in then brings up the foreground.
-  // The last frame may arrive together with the end, so the brightest one seen counts.
-  bool sawBlank = false;
+  // The frames are read back from all that was sent, one at a time (each ends by showing the
+  // cursor again), so that the last one counts even when it came in one read with the end.
   bool cursorShown = false;
   Rgb brightest{0, 0, 0};
-  term.WaitUntil([&] {
-    Rgb shown;
-    if (!term.AltScreen() || !ScreenBlankOnBlack(term, shown)) return false;
-    if (!sawBlank)
-      cursorShown = term.CursorVisible() && term.CursorColumn() == 1 && term.CursorRow() == 1 &&
-                    term.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
-    sawBlank = true;
-    if (shown.red + shown.green + shown.blue > brightest.red + brightest.green + brightest.blue)
-      brightest = shown;
-    return brightest == kWhite;
-  });
+  bool sawBlank = false;
+  PtyTerminal sent;
+  sent.ReplayUntil(
+      term.Received(),
+      [&] {
+        Rgb shown;
+        if (!sent.AltScreen() || !ScreenBlankOnBlack(sent, shown)) return false;
+        if (!sawBlank)
+          cursorShown = sent.CursorVisible() && sent.CursorColumn() == 1 && sent.CursorRow() == 1 &&
+                        sent.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
+        sawBlank = true;
+        if (shown.red + shown.green + shown.blue > brightest.red + brightest.green + brightest.blue)
+          brightest = shown;
+        return brightest == kWhite;
+      },
+      "\x1b[?25h");
   ASSERT_TRUE(sawBlank) << "no cleared screen; the screen reads:\n" << term.ScreenText();
   // White, not light grey (170) or dark grey (85): foreground 15.
   EXPECT_GE(int{brightest.red}, 240);

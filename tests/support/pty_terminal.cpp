@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
+
 #include "platform/charset/cp437.h"
 
 extern char** environ;
@@ -147,6 +149,21 @@ void PtyTerminal::OpenScreen(int columns, int rows) {
 void PtyTerminal::Replay(const std::string& output, int columns, int rows) {
   if (vterm_ == nullptr) OpenScreen(columns, rows);
   Feed(output.data(), output.size());
+}
+
+bool PtyTerminal::ReplayUntil(const std::string& output, const std::function<bool()>& condition,
+                              const std::string& frameEnd, int columns, int rows) {
+  if (vterm_ == nullptr) OpenScreen(columns, rows);
+  if (condition()) return true;
+  for (size_t at = 0; at < output.size();) {
+    const size_t found = frameEnd.empty() ? at : output.find(frameEnd, at);
+    const size_t end =
+        found == std::string::npos ? output.size() : found + std::max<size_t>(frameEnd.size(), 1);
+    Feed(output.data() + at, end - at);
+    at = end;
+    if (condition()) return true;
+  }
+  return false;
 }
 
 bool PtyTerminal::Start(const std::vector<std::string>& argv, const PtyOptions& options) {

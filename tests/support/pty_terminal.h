@@ -94,6 +94,11 @@ class PtyTerminal {
   // Shows output recorded earlier (e.g. a prefix of another run's Received()), with no
   // program: the screen as it stood at that point, before later frames changed it.
   void Replay(const std::string& output, int columns = 80, int rows = 25);
+  // Shows such output piece by piece until the condition holds; false when it never did. A
+  // piece is a byte, or runs to the end of each frameEnd given: every state the program drew
+  // is met, however its output was split into reads.
+  bool ReplayUntil(const std::string& output, const std::function<bool()>& condition,
+                   const std::string& frameEnd = "", int columns = 80, int rows = 25);
   const std::string& Error() const { return error_; }
   pid_t Pid() const { return pid_; }
 
