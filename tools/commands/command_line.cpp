@@ -75,8 +75,23 @@ int UsageError(const CLI::App& app, const std::string& what) {
   return kExitUsage;
 }
 
+// The one long option whose name begins the word or begins with it: an option written
+// shorter or longer, as another command names it (record's --dest, preview's --destination).
+std::string LongerOrShorter(const std::string& word, const std::vector<std::string>& names) {
+  std::string found;
+  for (const std::string& name : names) {
+    if (!name.starts_with("--") || name == word) continue;
+    const bool related = word.size() > 4 && (name.starts_with(word) || word.starts_with(name));
+    if (!related) continue;
+    if (!found.empty()) return "";
+    found = name;
+  }
+  return found;
+}
+
 // What the user most likely meant by a word the command does not take: an option of the
-// command a typing slip away, or a folder where the command takes one as -C.
+// command a typing slip away or written shorter or longer, or a folder where the command
+// takes one as -C.
 std::string MeantInstead(const CLI::App& command, const std::string& word) {
   if (word.starts_with("-")) {
     std::vector<std::string> names;
@@ -84,7 +99,9 @@ std::string MeantInstead(const CLI::App& command, const std::string& word) {
       for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
       for (const std::string& name : option->get_snames()) names.push_back("-" + name);
     }
-    return NearestWord(word.substr(0, word.find('=')), names);
+    const std::string written = word.substr(0, word.find('='));
+    if (std::string near = NearestWord(written, names); !near.empty()) return near;
+    return LongerOrShorter(written, names);
   }
   for (const CLI::Option* option : command.get_options({}))
     for (const std::string& name : option->get_snames())
