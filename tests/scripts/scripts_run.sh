@@ -66,15 +66,20 @@ for path in "$source"/scripts/*.sh; do
       run "$script" "$build"
       cp "$scratch/$script.log" "$scratch/figures"
       # On a fresh clone it configures a folder and builds what it measures first. A cmake
-      # ahead on PATH stands in for that build: it takes only this build's real targets and
-      # hands over this build's files for them.
-      fresh=$scratch/fresh-build
-      PATH=$(fresh_build_cmake "$fresh"):$PATH run "$script" "$fresh"
-      grep -q "^cmake -S $source -B $fresh " "$scratch/cmake.log" || fail "doc-figures.sh configured no folder"
-      grep -q "^cmake --build $fresh --target sfx-stub demo_installer footprint_tests" "$scratch/cmake.log" ||
-        fail "doc-figures.sh built nothing: $(cat "$scratch/cmake.log")"
-      diff <(grep -v DOSBox "$scratch/figures") <(grep -v DOSBox "$scratch/$script.log") >&2 ||
-        fail "doc-figures.sh on a fresh folder measured other figures"
+      # ahead on PATH stands in for that build: it takes only this build's real targets (as
+      # Ninja lists them) and hands over this build's files for them.
+      if [[ -f $build/build.ninja ]]; then
+        fresh=$scratch/fresh-build
+        PATH=$(fresh_build_cmake "$fresh"):$PATH run "$script" "$fresh"
+        grep -q "^cmake -S $source -B $fresh " "$scratch/cmake.log" ||
+          fail "doc-figures.sh configured no folder"
+        grep -q "^cmake --build $fresh --target sfx-stub demo_installer footprint_tests" \
+          "$scratch/cmake.log" || fail "doc-figures.sh built nothing: $(cat "$scratch/cmake.log")"
+        diff <(grep -v DOSBox "$scratch/figures") <(grep -v DOSBox "$scratch/$script.log") >&2 ||
+          fail "doc-figures.sh on a fresh folder measured other figures"
+      else
+        echo "== scripts/$script on a fresh folder left out: this build is not Ninja's"
+      fi
       ;;
     demo.sh)
       # Its smallest run: the demo installer's own check, which needs no terminal.
