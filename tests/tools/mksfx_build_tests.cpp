@@ -178,21 +178,31 @@ TEST_F(MksfxBuildTest, TheDefaultBarStepCountsEntriesOfBothKinds) {
 }
 
 // A step that gives no cell builds, with a warning: the bar would stay empty until the end.
-// Verify of that installer warns the same and passes it.
+// The build names the step as given, or as its default; verify of that installer, which
+// cannot tell the two apart, warns of the installer's step and passes it.
 TEST_F(MksfxBuildTest, ABarStepOfNoCellIsWarnedAbout) {
   struct Case {
     const char* what;
     std::string extra;
     size_t directories;   // added to this build's six files
     std::string warning;  // empty: none
+    std::string verified;
   };
   const Case cases[] = {
       {"a step of half a cell", "bar_step = 0.5\n", 0,
-       "warning: bar_step 0.5 gives 0 progress-bar cells per entry (6 entries"},
+       "warning: bar_step 0.5 gives 0 progress-bar cells per entry (6 entries",
+       "warning: the bar step 0.5 gives 0 progress-bar cells per entry (6 entries"},
       {"the default step for 26 entries", "", 20,
-       "warning: bar_step 0 gives 0 progress-bar cells per entry (26 entries, the bar has 25)"},
-      {"the default step for 25 entries", "", 19, ""},
-      {"a whole step", "bar_step = 1\n", 0, ""},
+       "warning: the default bar step is 0 for 26 entries: 0 progress-bar cells per entry (the "
+       "bar has 25), so the bar stays empty until the end; a release of at most 25 entries "
+       "fills it",
+       "warning: the bar step 0 gives 0 progress-bar cells per entry (26 entries, the bar has "
+       "25)"},
+      {"a step of 0 given for 26 entries", "bar_step = 0\n", 20,
+       "warning: bar_step 0 gives 0 progress-bar cells per entry (26 entries, the bar has 25)",
+       "warning: the bar step 0 gives 0 progress-bar cells per entry (26 entries"},
+      {"the default step for 25 entries", "", 19, "", ""},
+      {"a whole step", "bar_step = 1\n", 0, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,7 +224,8 @@ TEST_F(MksfxBuildTest, ABarStepOfNoCellIsWarnedAbout) {
       EXPECT_THAT(
           run.standardError,
           HasSubstr("mksfx build: " + folder_.Path("release.toml").string() + ": " + c.warning));
-      EXPECT_THAT(verify.standardError, HasSubstr("mksfx verify: " + installer + ": " + c.warning));
+      EXPECT_THAT(verify.standardError,
+                  HasSubstr("mksfx verify: " + installer + ": " + c.verified));
     }
   }
 }
@@ -342,7 +353,7 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
        "time \"two minutes to one at night!!\" makes the line"},
       {"a bar step too large for the table",
        [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = 4.99999999999\n"; },
-       "entries gives 30 progress-bar cells; the bar has 25"},
+       "entries gives 30 progress-bar cells; the bar has 25: at most 4 for 6 entries"},
       {"a negative bar step", [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = -1\n"; },
        "bar_step -1 is below 0"},
       {"a negative bar step as large as a 16-bit count",
@@ -350,7 +361,7 @@ TEST_F(MksfxBuildTest, RefusesWhatTheInstallerCannotRun) {
        "bar_step -32768 is below 0"},
       {"a bar step past any bar",
        [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = 40000\n"; },
-       "bar_step 40000 is too large: the whole bar has 25 cells"},
+       "bar_step 40000 is too large: at most 4 for 6 entries (the bar has 25 cells)"},
       {"a bar step that is no number",
        [](ManifestValues& s, TempFolder&) { s.extra = "bar_step = nan\n"; },
        "bar_step must be a finite number"},

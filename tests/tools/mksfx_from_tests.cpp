@@ -123,7 +123,10 @@ TEST_F(MksfxFromTest, RefusesWhatTheInstallerCannotInstall) {
        "REL/tempinst.trv: the installer uses the name TEMPINST.TRV itself"},
       {"more than one program", [](TempFolder& f) { f.Write("REL/setup.bat", "#!x"); },
        "--viewer is needed: "},
-      {"a negative bar step", [](TempFolder&) {}, "bar_step -1 is below 0", {"--bar-step", "-1"}},
+      {"a negative bar step",
+       [](TempFolder&) {},
+       "mksfx build: --bar-step -1 is below 0",
+       {"--bar-step", "-1"}},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
@@ -172,7 +175,7 @@ TEST_F(MksfxFromTest, EveryProblemOfTheFolderIsToldInOneRun) {
 }
 
 // A folder that leaves no table hides none of the values given with it; nor does a missing
-// picture hide the folder.
+// picture hide the folder. Each value is named by the option it was given as.
 TEST_F(MksfxFromTest, TheValuesGivenWithAFaultyFolderAreJudgedToo) {
   TempFolder folder;
   folder.Write("REL/viewer.exe", "#!v");
@@ -185,15 +188,41 @@ TEST_F(MksfxFromTest, TheValuesGivenWithAFaultyFolderAreJudgedToo) {
                          "-1", "--picture", picture});
 
   EXPECT_EQ(run.exitCode, 1);
-  for (const std::string& line : {
+  for (const std::string& line : std::vector<std::string>{
            rel + "/toolong-name.txt: the name is not an MS-DOS 8.3 name",
-           rel + ": releaser \"ELEVENCHARS\" has 11 characters; at most 10",
-           rel + ": time \"" + std::string(30, '9') + "\" makes the line",
-           rel + ": bar_step -1 is below 0",
-           rel + ": picture: " + picture + ": no such file",
+           "--releaser \"ELEVENCHARS\" has 11 characters; at most 10",
+           "--time \"" + std::string(30, '9') + "\" makes the line",
+           "--bar-step -1 is below 0",
+           "--picture " + picture + ": no such file",
        })
     EXPECT_THAT("\n" + run.standardError, HasSubstr("\nmksfx build: " + line)) << line;
   EXPECT_FALSE(folder.Exists("REL.EXE"));
+}
+
+// A folder that builds: the values given with it are still named by their options, not by
+// manifest keys, and stand apart from the folder's own problems.
+TEST_F(MksfxFromTest, AValueGivenAsAnOptionIsNamedByIt) {
+  const std::string picture = folder_.Path("gone.bin").string();
+  ToolRun run =
+      BuildFrom("REL.EXE", {"--releaser", "ELEVENCHARS", "--date", std::string(30, '1'), "--viewer",
+                            "NOPE.EXE", "--bar-step", "40000", "--picture", picture});
+
+  EXPECT_EQ(run.exitCode, 1);
+  for (const std::string& line : std::vector<std::string>{
+           "--releaser \"ELEVENCHARS\" has 11 characters; at most 10",
+           "--date \"" + std::string(30, '1') + "\" makes the line",
+           "--viewer \"\\NOPE.EXE\" must be",
+           "--bar-step 40000 is too large: at most 3 for 8 entries",
+           "--picture " + picture + ": no such file",
+       })
+    EXPECT_THAT("\n" + run.standardError, HasSubstr("\nmksfx build: " + line)) << line;
+  EXPECT_THAT(run.standardError, testing::Not(HasSubstr("bar_step")));
+  EXPECT_FALSE(folder_.Exists("REL.EXE"));
+
+  ToolRun empty = BuildFrom("REL.EXE", {"--bar-step", "0.5"});
+  EXPECT_EQ(empty.exitCode, 0) << empty.standardError;
+  EXPECT_THAT(empty.standardError,
+              HasSubstr("mksfx build: warning: --bar-step 0.5 gives 0 progress-bar cells"));
 }
 
 TEST_F(MksfxFromTest, TheFolderOptionsNeedFrom) {

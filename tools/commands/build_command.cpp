@@ -83,9 +83,11 @@ Status Build(BuildOptions& o) {
     values.time = o.folder.time.value_or("");
     values.barStep = o.folder.barStep;
     values.picture = o.folder.picture;
+    values.named = FolderValueNames(o.folder);
     std::vector<std::string> problems = {manifest.error()};
-    for (const std::string& problem : ReleaseValueProblems(values, o.request))
-      problems.push_back(o.folder.folder.string() + ": " + problem);
+    // Each problem names the option its value was given as.
+    for (std::string& problem : ReleaseValueProblems(values, o.request))
+      problems.push_back(std::move(problem));
     return FailEach(problems);
   }
   // The folder was read without following links; so are the files when they are packed.

@@ -42,6 +42,19 @@
 
 namespace {
 
+// A message about a value given as an option starts with the option's name and stands alone,
+// as the command line's own do; the others are headed by the manifest or the folder.
+bool IsOptionName(const std::string& named) {
+  return named.starts_with("--");
+}
+
+Failure HeadUnlessOption(const std::vector<std::string>& problems, const std::string& origin) {
+  std::vector<std::string> headed;
+  for (const std::string& problem : problems)
+    headed.push_back(IsOptionName(problem) ? problem : origin + ": " + problem);
+  return FailEach(headed);
+}
+
 // One piece of the package: a source file, stored plain or word-encoded, as it is or in the
 // stream.
 struct PackagePiece {
@@ -66,10 +79,10 @@ Result<std::string> ShownText(const std::string& key, const std::string& utf8) {
 }
 
 Status PlanReleaser(const Manifest& manifest, Plan& plan) {
-  auto releaser = ShownText("releaser", manifest.releaser);
+  auto releaser = ShownText(manifest.named.releaser, manifest.releaser);
   if (!releaser.ok()) return releaser.failure();
   if (releaser.value().size() > kReleaserFieldLength)
-    return Fail("releaser " + Quoted(manifest.releaser) + " has " +
+    return Fail(manifest.named.releaser + " " + Quoted(manifest.releaser) + " has " +
                 std::to_string(releaser.value().size()) + " characters; at most " +
                 std::to_string(kReleaserFieldLength));
   const std::string& name = releaser.value();
@@ -79,11 +92,12 @@ Status PlanReleaser(const Manifest& manifest, Plan& plan) {
   return Ok();
 }
 
-// The date or the time line, in code page 437 and within a log row.
-Result<std::string> InformationLine(const std::string& key, const std::string& written) {
-  auto text = ShownText(key, written);
+// The date or the time line, in code page 437 and within a log row; named as messages name it.
+Result<std::string> InformationLine(const std::string& key, const std::string& named,
+                                    const std::string& written) {
+  auto text = ShownText(named, written);
   if (!text.ok()) return text;
-  if (auto fits = CheckInformationLine(key, key + ": ", text.value(), written); !fits.ok())
+  if (auto fits = CheckInformationLine(named, key + ": ", text.value(), written); !fits.ok())
     return fits.failure();
   return text;
 }
@@ -91,12 +105,12 @@ Result<std::string> InformationLine(const std::string& key, const std::string& w
 void PlanTexts(const Manifest& manifest, Plan& plan, std::vector<std::string>& problems) {
   if (auto releaser = PlanReleaser(manifest, plan); !releaser.ok())
     problems.push_back(releaser.error());
-  auto date = InformationLine("date", manifest.date);
+  auto date = InformationLine("date", manifest.named.date, manifest.date);
   if (date.ok())
     plan.block.dateText = date.value();
   else
     problems.push_back(date.error());
-  auto time = InformationLine("time", manifest.time);
+  auto time = InformationLine("time", manifest.named.time, manifest.time);
   if (time.ok())
     plan.block.timeText = time.value();
   else
@@ -188,18 +202,19 @@ bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes
 
 Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& request,
                   Plan& plan) {
-  auto viewer = ShownText("viewer", manifest.viewer);
+  const std::string& named = manifest.named.viewer;
+  auto viewer = ShownText(named, manifest.viewer);
   if (!viewer.ok()) return viewer.failure();
   const std::string text = UpperCase(viewer.value());
   const std::vector<BlockEntry>& entries = plan.block.entries;
   if (!ViewerInDestination(text, entries))
-    return Fail("viewer " + Quoted(manifest.viewer) + " " + kViewerRule);
+    return Fail(named + " " + Quoted(manifest.viewer) + " " + kViewerRule);
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].kind != kDirectoryEntry &&
         "\\" + HostString(InstalledName(TextOf(entries[i].name))) == text)
       if (auto startable = CheckViewerFile(kind, text.substr(1), manifest.entries[i].source);
           !startable.ok() && !request.acceptAnyViewer)
-        return Fail(plan.labels[i] + ": viewer " + startable.error() +
+        return Fail(plan.labels[i] + ": " + named + " " + startable.error() +
                     "\n  (--accept-any-viewer takes it all the same; the installer then ends "
                     "without starting it)");
   plan.block.viewerName = text;
@@ -218,10 +233,12 @@ bool ViewerIsRefusedEntry(const Manifest& manifest, const Plan& plan) {
 Status PlanBarStep(const Manifest& manifest, const BuildRequest& request, const std::string& origin,
                    Plan& plan) {
   size_t n = plan.block.entries.size();
+  const std::string& named = manifest.named.barStep;
   double step = manifest.barStep ? *manifest.barStep : DefaultBarStep(n);
-  if (auto status = CheckBarStep(step, n); !status.ok()) return status;
-  if (auto warning = EmptyBarWarning(step, n); warning && request.notes != nullptr)
-    request.notes->push_back(origin + ": " + *warning);
+  if (auto status = CheckBarStep(step, n, named); !status.ok()) return status;
+  if (auto warning = EmptyBarWarning(step, n, manifest.barStep ? named : "");
+      warning && request.notes != nullptr)
+    request.notes->push_back(IsOptionName(named) ? *warning : origin + ": " + *warning);
   plan.block.barStep = step;
   return Ok();
 }
@@ -231,14 +248,16 @@ Status PlanPicture(const Manifest& manifest, const BlockContents& stubBlock,
   plan.block.screenImage = stubBlock.screenImage;
   if (!manifest.picture) return Ok();
   const std::string path = manifest.picture->string();
+  const std::string& named = manifest.named.picture;
   auto picture = ReadPictureFile(path);
-  if (!picture.ok()) return Fail("picture: " + picture.error());
+  // The file's error starts with its path: after an option, as on the command line.
+  if (!picture.ok()) return Fail(named + (IsOptionName(named) ? " " : ": ") + picture.error());
   if (request.notes != nullptr)
     for (const std::string& note : picture.value().notes)
-      request.notes->push_back("picture " + path + ": " + note);
+      request.notes->push_back(named + " " + path + ": " + note);
   auto problems = PictureProblems(picture.value().image);
   if (!problems.empty() && !request.acceptAnyPicture) {
-    std::string message = "picture " + path + " does not suit the installer";
+    std::string message = named + " " + path + " does not suit the installer";
     for (const std::string& p : problems) message += "\n  " + p;
     return Fail(message + "\n  (--accept-any-picture takes it all the same)");
   }
@@ -490,7 +509,8 @@ std::vector<std::string> ReleaseValueProblems(const Manifest& values, const Buil
   std::vector<std::string> problems;
   PlanTexts(values, plan, problems);
   if (values.barStep)
-    if (auto step = CheckBarStep(*values.barStep, 0); !step.ok()) problems.push_back(step.error());
+    if (auto step = CheckBarStep(*values.barStep, 0, values.named.barStep); !step.ok())
+      problems.push_back(step.error());
   if (auto picture = PlanPicture(values, BlockContents{}, request, plan); !picture.ok())
     problems.push_back(picture.error());
   return problems;
@@ -537,7 +557,7 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
     note(PlanViewer(m, stub.value().stub.kind, request, plan));
   if (rowsStand) note(PlanBarStep(m, request, origin, plan));
   note(PlanPicture(m, stubBlock, request, plan));
-  if (!problems.empty()) return FailEach(problems, origin + ": ");
+  if (!problems.empty()) return HeadUnlessOption(problems, origin);
   const Compression compression =
       request.compression.value_or(m.compression.value_or(Compression::kLzma));
   if (auto s = PlanStream(compression, stubBlock.decoder, request, plan); !s.ok()) return s;

@@ -316,7 +316,8 @@ std::vector<std::string> InstallerWarnings(const InstallerFile& installer,
     for (std::string& warning : DriverNameWarnings(entries, EntryLabels(entries)))
       warnings.push_back(std::move(warning));
   }
-  if (auto warning = EmptyBarWarning(installer.block.barStep, entries.size()))
+  // An installer does not tell whether its step was given or the default.
+  if (auto warning = EmptyBarWarning(installer.block.barStep, entries.size(), "the bar step"))
     warnings.push_back(*warning);
   return warnings;
 }

@@ -98,6 +98,17 @@ std::string OtherTargetsPrograms(const FolderRelease& release, const std::vector
 
 }  // namespace
 
+ValueNames FolderValueNames(const FolderRelease& release) {
+  ValueNames named;
+  named.releaser = "--releaser";
+  if (release.date) named.date = "--date";
+  if (release.time) named.time = "--time";
+  if (release.viewer) named.viewer = "--viewer";
+  if (release.barStep) named.barStep = "--bar-step";
+  if (release.picture) named.picture = "--picture";
+  return named;
+}
+
 Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
   std::error_code error;
   if (!fs::is_directory(release.folder, error))
@@ -134,6 +145,7 @@ Result<Manifest> ManifestFromFolder(const FolderRelease& release) {
   if (!problems.empty()) return FailEach(problems);
   if (!anyFile) newest = fs::last_write_time(release.folder, error);
 
+  manifest.named = FolderValueNames(release);
   manifest.releaser = release.releaser;
   manifest.date = release.date ? *release.date : LocalTime(newest, "%d-%m-%y");
   manifest.time = release.time ? *release.time : LocalTime(newest, "%H:%M");

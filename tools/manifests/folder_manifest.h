@@ -26,3 +26,6 @@ struct FolderRelease {
 // creates every directory directly under the destination, and so is a symbolic link unless
 // dereference asks to follow links. Times are local.
 Result<Manifest> ManifestFromFolder(const FolderRelease& release);
+
+// How messages name the release's values: the options given, the keys for the defaults.
+ValueNames FolderValueNames(const FolderRelease& release);

@@ -29,6 +29,13 @@ struct ManifestEntry {
 // How the package holds the files: in one LZMA stream where they shrink, or all stored.
 enum class Compression : uint8_t { kLzma, kNone };
 
+// How messages name each release value: by its manifest key, or by the option a --from build
+// took it from.
+struct ValueNames {
+  std::string releaser = "releaser", date = "date", time = "time", viewer = "viewer",
+              barStep = "bar_step", picture = "picture";
+};
+
 // The manifest as one target's build sees it: the target's own values in place of the top
 // level's, and only the entries it installs.
 struct Manifest {
@@ -40,6 +47,7 @@ struct Manifest {
   // Keys the manifest does not know, one problem each: the build fails with them, told with
   // whatever the rules find.
   std::vector<std::string> unknownKeys;
+  ValueNames named;
 };
 
 // Parses the file for a build of target; a TOML error, a missing key or a value of the wrong

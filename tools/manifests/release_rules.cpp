@@ -80,26 +80,48 @@ bool ViewerInDestination(const std::string& viewer, const std::vector<BlockEntry
          ::ViewerInDestination(rows.data(), static_cast<int32_t>(rows.size()), text);
 }
 
-Status CheckBarStep(double step, size_t entries) {
-  if (!std::isfinite(step)) return Fail("bar_step must be a finite number");
-  if (step < 0) return Fail("bar_step " + ShortestDecimal(step) + " is below 0");
+namespace {
+
+// What a step may be for that many entries (0: not known yet).
+std::string StepLimit(size_t entries) {
+  if (entries == 0)
+    return "its whole part times the entries must stay within the bar's " +
+           std::to_string(kBarCells) + " cells";
+  const std::string count = std::to_string(entries) + (entries == 1 ? " entry" : " entries");
+  if (entries > static_cast<size_t>(kBarCells)) return "below 1 for " + count;
+  return "at most " + std::to_string(static_cast<size_t>(kBarCells) / entries) + " for " + count;
+}
+
+}  // namespace
+
+Status CheckBarStep(double step, size_t entries, const std::string& named) {
+  if (!std::isfinite(step)) return Fail(named + " must be a finite number");
+  if (step < 0) return Fail(named + " " + ShortestDecimal(step) + " is below 0");
   if (step >= 32768)
-    return Fail("bar_step " + ShortestDecimal(step) + " is too large: the whole bar has " +
-                std::to_string(kBarCells) + " cells");
+    return Fail(named + " " + ShortestDecimal(step) + " is too large: " + StepLimit(entries) +
+                (entries == 0 ? "" : " (the bar has " + std::to_string(kBarCells) + " cells)"));
   // The installer's own rule; below 32768 in size, the step's cells never saturate.
   long long cells = BarStepCells(step) * static_cast<long long>(entries);
   if (cells > kBarCells)
-    return Fail("bar_step " + ShortestDecimal(step) + " x " + std::to_string(entries) +
+    return Fail(named + " " + ShortestDecimal(step) + " x " + std::to_string(entries) +
                 " entries gives " + std::to_string(cells) + " progress-bar cells; the bar has " +
-                std::to_string(kBarCells));
+                std::to_string(kBarCells) + ": " + StepLimit(entries));
   return Ok();
 }
 
-std::optional<std::string> EmptyBarWarning(double step, size_t entries) {
+std::optional<std::string> EmptyBarWarning(double step, size_t entries,
+                                           const std::string& givenAs) {
   if (entries == 0 || !std::isfinite(step) || BarStepCells(step) != 0) return std::nullopt;
-  return "warning: bar_step " + ShortestDecimal(step) + " gives 0 progress-bar cells per entry (" +
-         std::to_string(entries) + " entries, the bar has " + std::to_string(kBarCells) +
-         "): the bar stays empty until the end";
+  const std::string bar = std::to_string(kBarCells);
+  // Only more entries than cells leave the default step at 0.
+  if (givenAs.empty())
+    return "warning: the default bar step is " + ShortestDecimal(step) + " for " +
+           std::to_string(entries) + " entries: 0 progress-bar cells per entry (the bar has " +
+           bar + "), so the bar stays empty until the end; a release of at most " + bar +
+           " entries fills it";
+  return "warning: " + givenAs + " " + ShortestDecimal(step) +
+         " gives 0 progress-bar cells per entry (" + std::to_string(entries) +
+         " entries, the bar has " + bar + "): the bar stays empty until the end";
 }
 
 Status CheckInformationLine(const std::string& key, const std::string& prefix,

@@ -31,10 +31,14 @@ std::vector<std::string> CheckEntryPlaces(const std::vector<BlockEntry>& entries
 bool ViewerInDestination(const std::string& viewer, const std::vector<BlockEntry>& entries);
 extern const char kViewerRule[];
 
-// The progress bar's cells per entry times the entries stay within its 25 cells.
-Status CheckBarStep(double barStep, size_t entries);
+// The progress bar's cells per entry times the entries stay within its 25 cells; named is
+// how messages name the step (its key, or the option it was given as). entries 0: unknown.
+Status CheckBarStep(double barStep, size_t entries, const std::string& named = "bar_step");
 // A warning when the step gives no cell at all: the bar then stays empty until the end.
-std::optional<std::string> EmptyBarWarning(double barStep, size_t entries);
+// givenAs names the step as it was given ("bar_step", "--bar-step", "the bar step" for an
+// installer's); empty when the build chose it, as the default.
+std::optional<std::string> EmptyBarWarning(double barStep, size_t entries,
+                                           const std::string& givenAs);
 
 // A release-information line (prefix + value, in cells) fits the activity-log row that
 // later covers it.
