@@ -3,6 +3,8 @@
 // UTF-8 glyph by glyph, as mksfx shows them.
 #include "stub/host_arguments.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,7 +49,19 @@ void PutEntryCount(int32_t count) {
   std::printf("%d %s", static_cast<int>(count), count == 1 ? "entry" : "entries");
 }
 
+// A stub with nothing behind its image: its table is the built-in one, which it does not
+// install.
+bool NothingAppended(const ReleaseBlock& release) {
+  struct stat own {};
+  return ::stat("/proc/self/exe", &own) == 0 && own.st_size <= release.stubImageSize;
+}
+
 void Help(const char* program, const ReleaseBlock& release) {
+  if (NothingAppended(release)) {
+    Put(program);
+    Put(": a stub with nothing appended, so it installs nothing; mksfx build makes an\n"
+        "installer of a copy of it, with a release behind. Its built-in release:\n");
+  }
   const FixedText<kReleaserFieldLength> releaser = ReleaserName(release.releaserField);
   Put(program);
   Put(": the installer of ");

@@ -76,6 +76,20 @@ TEST_F(InstallerArguments, HelpSaysWhatItInstallsAndThatItRunsFullScreen) {
     EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
 }
 
+// A stub with nothing appended says so before it tells of its built-in release.
+TEST_F(InstallerArguments, HelpOfABareStubSaysItInstallsNothing) {
+  const Answer bare = RunAnswering(release_, SFX_STUB, "--help");
+  EXPECT_EQ(bare.status.code, 0);
+  EXPECT_EQ(
+      bare.standardOutput.rfind(
+          std::string(SFX_STUB) + ": a stub with nothing appended, so it installs nothing", 0),
+      0u)
+      << bare.standardOutput;
+  const Answer built = RunAnswering(release_, release_.Installer(), "--help");
+  EXPECT_EQ(built.standardOutput.find("nothing appended"), std::string::npos)
+      << built.standardOutput;
+}
+
 TEST_F(InstallerArguments, VersionIsTheProjectsVersion) {
   const Answer version = RunAnswering(release_, release_.Installer(), "--version");
   EXPECT_EQ(version.status.code, 0);
