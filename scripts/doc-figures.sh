@@ -15,7 +15,8 @@ footprint=$build/tests/installer/footprint/footprint_tests
 if [[ ! -f $build/bin/sfx-stub || ! -f $build/demo/INSTALL || ! -x $footprint ]]; then
   [[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
   targets=(sfx-stub demo_installer footprint_tests)
-  cmake --build "$build" --target help | grep -qw dos_stub && targets+=(dos_stub)
+  # grep reads the whole list: one that stopped early could fail the listing under pipefail.
+  cmake --build "$build" --target help | grep -w dos_stub >/dev/null && targets+=(dos_stub)
   cmake --build "$build" --target "${targets[@]}" >&2
 fi
 
