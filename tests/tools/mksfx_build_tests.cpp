@@ -639,16 +639,21 @@ TEST(MksfxBuildOutputTest, AnOutputThatIsOneOfTheInputsIsRefusedWithBothUnchange
   release.Write("STUB", TempFolder::ReadFileBytes(SFX_STUB));
   std::filesystem::create_symlink(release.Path("release.toml"), release.Path("LINK.TOML"));
   std::filesystem::create_hard_link(release.Path("files/2.bin"), release.Path("HARD.BIN"));
+  // The input's own path is told where the output names it by another.
+  const std::string manifest = release.Path("release.toml").string();
+  const std::string second = release.Path("files/2.bin").string();
   const struct {
     const char* output;
     const char* input;  // the file that must stay as it was
-    const char* named;
+    std::string named;
   } cases[] = {
-      {"release.toml", "release.toml", "is the manifest"},
-      {"files/1.bin", "files/1.bin", "is the source of entry 1 (\"FILE_ID.DIZ\", line 6)"},
-      {"LINK.TOML", "release.toml", "is the manifest"},
-      {"HARD.BIN", "files/2.bin", "is the source of entry 2 (\"DATA.BI_\", line 10)"},
-      {"STUB", "STUB", "is the stub"},
+      {"release.toml", "release.toml", "is the manifest; the installer would replace it"},
+      {"files/1.bin", "files/1.bin",
+       "is the source of entry 1 (\"FILE_ID.DIZ\", line 6); the installer would replace it"},
+      {"LINK.TOML", "release.toml", "is " + manifest + ", the manifest; the installer"},
+      {"HARD.BIN", "files/2.bin",
+       "is " + second + ", the source of entry 2 (\"DATA.BI_\", line 10); the installer"},
+      {"STUB", "STUB", "is the stub; the installer would replace it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
@@ -730,7 +735,8 @@ TEST(MksfxBuildRaceTest, AnInputMovedToTheOutputsNameIsNotReplaced) {
 
   ASSERT_TRUE(moved) << "the build ended before the move";
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.standardError, HasSubstr("is the manifest"));
+  EXPECT_THAT(run.standardError,
+              HasSubstr("is " + release.Path("release.toml").string() + ", the manifest;"));
   EXPECT_EQ(release.Read("INSTALL.EXE"), manifest);
   EXPECT_EQ(release.List(), (std::vector<std::string>{"INSTALL.EXE", "files"}))
       << "no temporary file";

@@ -305,14 +305,16 @@ TEST_F(MksfxPathsTest, NoCommandReplacesItsInput) {
   };
   const std::vector<Case> cases = {
       {{"preview", installer, "-o", installer}, "INSTALL.EXE", "-o " + installer + " is the input"},
-      {{"preview", installer, "-o", out_.Path("LINK.EXE").string()}, "INSTALL.EXE", "is the input"},
+      {{"preview", installer, "-o", out_.Path("LINK.EXE").string()},
+       "INSTALL.EXE",
+       "is " + installer + ", the input;"},
       {{"preview", out_.Path("PICTURE.BIN").string(), "-o", out_.Path("PICTURE.BIN").string()},
        "PICTURE.BIN",
        "is the input"},
       {{"record", installer, "-o", installer}, "INSTALL.EXE", "is the installer"},
       {{"record", installer, "-o", out_.Path("HARD.EXE").string()},
        "INSTALL.EXE",
-       "is the installer"},
+       "is " + installer + ", the installer;"},
       {{"record", installer, "-o", other, "--cast", installer},
        "INSTALL.EXE",
        "--cast " + installer + " is the installer"},

@@ -54,7 +54,7 @@ head -c 1 ./- | grep -q '{' || fail "record --cast ./- wrote no cast"
 cp "$manifest" own.toml
 # shellcheck disable=SC2094 # the point: the standard output appends to the manifest
 "$mksfx" build own.toml -o - >>own.toml 2>err && fail "build -o - added the installer to its manifest"
-grep -q "^mksfx build: -o - (the standard output) is the manifest (own.toml)" err || fail "build -o - >>MANIFEST: $(cat err)"
+grep -q "^mksfx build: -o - (the standard output) is own.toml, the manifest;" err || fail "build -o - >>MANIFEST: $(cat err)"
 cmp -s own.toml "$manifest" || fail "build -o - >>MANIFEST changed the manifest"
 # Two outputs cannot both be the standard output.
 "$mksfx" record "$installer" --keys Esc -o - --cast - >out 2>err && fail "two outputs on -"

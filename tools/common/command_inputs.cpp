@@ -47,8 +47,13 @@ Status CommandInputs::RefuseOutput(const std::string& option, const std::string&
   const bool standard = path == kStandardOutputName;
   const CommandInput* input = standard ? FindOpened(STDOUT_FILENO) : Find(path);
   if (input == nullptr) return Ok();
-  return Fail(option + " " + path + (standard ? " (the standard output)" : "") + " is " +
-              input->what + " (" + input->path + "); " + writer_ +
-              (standard ? " would be written into it" : " would replace it") +
+  // The input's own path where it differs, as for a link to it: "is a.txt, the source of ...".
+  std::string is = input->what;
+  if (input->path == kStandardInputName)
+    is += ", read from the standard input";
+  else if (input->path != path)
+    is = input->path + ", " + is;
+  return Fail(option + " " + path + (standard ? " (the standard output)" : "") + " is " + is +
+              "; " + writer_ + (standard ? " would be written into it" : " would replace it") +
               ", so nothing was written");
 }
