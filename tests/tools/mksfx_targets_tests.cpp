@@ -211,8 +211,15 @@ TEST(MksfxTargetsTest, EveryProblemOfTheTargetTablesIsToldWithItsPlace) {
       {"a viewer that the target built does not install",
        values + "viewer = '\\VIEW.BAT'\n" + readme + hostViewer,
        "dos",
-       {"viewer \"\\VIEW.BAT\" must be \"\\\" and the name of a file entry placed directly in "
-        "the destination (before any directory entry)"}},
+       {"viewer \"\\VIEW.BAT\" is entry 2 (\"VIEW.BAT\", line 10), which has target = \"host\": "
+        "a DOS installer does not install it; name one of its own entries, or drop that target "
+        "to install the entry with both"}},
+      {"the target's own viewer naming the other target's entry",
+       values + "viewer = '\\VIEW.BAT'\n[host]\nviewer = '\\VIEW.EXE'\n" + readme + dosViewer,
+       "host",
+       {"[host] viewer \"\\VIEW.EXE\" is entry 2 (\"VIEW.EXE\", line 12), which has target = "
+        "\"dos\": a host installer does not install it; name one of its own entries, or drop "
+        "that target to install the entry with both"}},
       {"one name twice for one target, though once per target is none",
        values + "viewer = '\\VIEW.EXE'\n" + dosViewer +
            "\n[[entry]]\nname = \"VIEW.EXE\"\nsource = \"files/view.sh\"\ntarget = \"host\"\n" +

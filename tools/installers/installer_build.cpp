@@ -207,8 +207,17 @@ Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& r
   if (!viewer.ok()) return viewer.failure();
   const std::string text = UpperCase(viewer.value());
   const std::vector<BlockEntry>& entries = plan.block.entries;
-  if (!ViewerInDestination(text, entries))
+  if (!ViewerInDestination(text, entries)) {
+    // A viewer of the other target's entry was most likely meant for that target's table.
+    for (const ManifestEntry& other : manifest.otherTargetEntries)
+      if (other.kind != kDirectoryEntry && text == "\\" + UpperCase(other.name))
+        return Fail(named + " " + Quoted(manifest.viewer) + " is " + EntryPlace(other) +
+                    ", which has target = \"" + (kind == StubKind::kDos ? "host" : "dos") +
+                    "\": " + (kind == StubKind::kDos ? "a DOS" : "a host") +
+                    " installer does not install it; name one of its own entries, or drop "
+                    "that target to install the entry with both");
     return Fail(named + " " + Quoted(manifest.viewer) + " " + kViewerRule);
+  }
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].kind != kDirectoryEntry &&
         "\\" + HostString(InstalledName(TextOf(entries[i].name))) == text)

@@ -354,8 +354,13 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
   manifest.barStep = own.barStep ? own.barStep : both.barStep;
   manifest.compression = own.compression ? own.compression : both.compression;
   manifest.picture = own.picture ? own.picture : both.picture;
+  // A value the target's table gives is named with it: "[dos] viewer".
+  const std::string table = std::string("[") + TableOf(target) + "] ";
+  if (own.viewer) manifest.named.viewer = table + "viewer";
+  if (own.barStep) manifest.named.barStep = table + "bar_step";
+  if (own.picture) manifest.named.picture = table + "picture";
 
-  size_t unread = 0, otherTarget = 0;
+  size_t unread = 0;
   if (const toml::node* entries = root.get("entry")) {
     const toml::array* list = entries->as_array();
     if (list == nullptr)
@@ -370,13 +375,13 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
         if (unknownKeys.empty()) problems.push_back(entry.error());
         ++unread;
       } else if (entry.value().only && *entry.value().only != target) {
-        ++otherTarget;
+        manifest.otherTargetEntries.push_back(std::move(entry).value());
       } else {
         manifest.entries.push_back(std::move(entry).value());
       }
     }
   }
-  if (manifest.entries.empty() && unread == 0 && otherTarget > 0)
+  if (manifest.entries.empty() && unread == 0 && !manifest.otherTargetEntries.empty())
     problems.push_back(std::string("every entry has target = \"") + TableOf(other) + "\", so " +
                        InstallerOf(target) +
                        " would install nothing: give its entries target = \"" + TableOf(target) +

@@ -44,6 +44,8 @@ struct Manifest {
   std::optional<Compression> compression;
   std::optional<std::filesystem::path> picture;  // resolved against the manifest's folder
   std::vector<ManifestEntry> entries;
+  // The entries for the other target only, which messages may need to name.
+  std::vector<ManifestEntry> otherTargetEntries;
   // Keys the manifest does not know, one problem each: the build fails with them, told with
   // whatever the rules find.
   std::vector<std::string> unknownKeys;
