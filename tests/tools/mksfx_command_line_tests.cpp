@@ -59,6 +59,33 @@ TEST(MksfxCommandLine, MistakesInTheCommandLineAreNamedUsageErrors) {
   }
 }
 
+// preview and record call the typed destination by one name, and both take record's first
+// one too: a folder two levels deep reaches the installer, which asks again under each name.
+TEST(MksfxCommandLine, BothCommandsTakeTheDestinationUnderEitherName) {
+  TempFolder folder;
+  const std::vector<std::string> commands[] = {
+      {"preview", DEMO_INSTALLER, "--state", "info", "-o", folder.Path("X.BIN").string()},
+      {"record", DEMO_INSTALLER, "-o", folder.Path("X.GIF").string()},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    for (const char* name : {"--destination", "--dest"}) {
+      std::vector<std::string> args = command;
+      args.insert(args.end(), {name, "C:\\GAMES\\ACME"});
+      SCOPED_TRACE(testing::PrintToString(args));
+      ToolRun run = RunMksfx(args);
+      EXPECT_EQ(run.exitCode, kFailure);
+      EXPECT_THAT(run.standardError, HasSubstr("asks for the destination again"));
+    }
+  }
+  EXPECT_THAT(folder.List(), testing::IsEmpty());
+  // The help lists the one name.
+  for (const char* command : {"preview", "record"}) {
+    const std::string help = RunTool({MKSFX, command, "--help"}).standardOutput;
+    EXPECT_THAT(help, HasSubstr("  --destination ")) << command;
+    EXPECT_THAT(help, Not(HasSubstr("--dest "))) << command;
+  }
+}
+
 TEST(MksfxCommandLine, HelpNamesTheExitCodes) {
   ToolRun run = RunTool({MKSFX, "--help"});
   EXPECT_EQ(run.exitCode, 0);

@@ -102,11 +102,12 @@ TEST(MksfxMessagesTest, ACommandLineSlipGetsWhatWasMeant) {
       {{"build", "m.toml", "--outptu", "X"},
        "unknown option or argument: --outptu X; did you mean --output?"},
       {{"list", "--jsno", DEMO_INSTALLER}, "did you mean --json?"},
-      // The option as the other command names it.
-      {{"preview", DEMO_INSTALLER, "--dest", "C:\\X", "-o", "A.PNG"},
-       "mksfx preview: unknown option or argument: --dest C:\\X; did you mean --destination?"},
-      {{"record", DEMO_INSTALLER, "--destination", "C:\\X", "-o", "A.GIF"},
-       "mksfx record: unknown option or argument: --destination C:\\X; did you mean --dest?"},
+      // An option written shorter or longer; the listed name, never an unlisted old one.
+      {{"extract", DEMO_INSTALLER, "--verb"}, "--verb; did you mean --verbose?"},
+      {{"preview", DEMO_INSTALLER, "--outputfile", "A.PNG"},
+       "--outputfile A.PNG; did you mean --output?"},
+      {{"record", DEMO_INSTALLER, "--destinat", "C:\\X", "-o", "A.GIF"},
+       "mksfx record: unknown option or argument: --destinat C:\\X; did you mean --destination?"},
       {{"biuld"}, "mksfx: \"biuld\" is no command (did you mean build?); the commands are"},
       {{"picture", "chekc"}, "\"chekc\" is no command (did you mean check?)"},
       // A value outside an option's set, a slip away from one of them.

@@ -76,7 +76,7 @@ int UsageError(const CLI::App& app, const std::string& what) {
 }
 
 // The one long option whose name begins the word or begins with it: an option written
-// shorter or longer, as another command names it (record's --dest, preview's --destination).
+// shorter or longer (--verb for --verbose, --outputfile for --output).
 std::string LongerOrShorter(const std::string& word, const std::vector<std::string>& names) {
   std::string found;
   for (const std::string& name : names) {
@@ -91,11 +91,12 @@ std::string LongerOrShorter(const std::string& word, const std::vector<std::stri
 
 // What the user most likely meant by a word the command does not take: an option of the
 // command a typing slip away or written shorter or longer, or a folder where the command
-// takes one as -C.
+// takes one as -C. An unlisted option (an old name kept for scripts) is never suggested.
 std::string MeantInstead(const CLI::App& command, const std::string& word) {
   if (word.starts_with("-")) {
     std::vector<std::string> names;
     for (const CLI::Option* option : command.get_options({})) {
+      if (option->get_group().empty()) continue;
       for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
       for (const std::string& name : option->get_snames()) names.push_back("-" + name);
     }

@@ -143,6 +143,8 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
   preview->add_option("--destination", options->destination,
                       "the text typed at the destination prompt (default: none, for the "
                       "folder the installer starts in)");
+  // record's first name for it, unlisted: either command takes either name.
+  preview->add_option("--dest", options->destination)->group("");
   preview->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
       ->capture_default_str();
   preview->add_option("--stub", options->stub,

@@ -1,4 +1,4 @@
-// `mksfx record INSTALLER -o FILE.gif [--keys SCRIPT] [--dest TEXT] [--cast FILE.cast]`.
+// `mksfx record INSTALLER -o FILE.gif [--keys SCRIPT] [--destination TEXT] [--cast FILE]`.
 #include "tools/commands/record_command.h"
 
 #include <sys/stat.h>
@@ -166,8 +166,10 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
       ->required();
   record->add_option("--keys", options->keys, "the key script, or @FILE to read it from a file")
       ->capture_default_str();
-  record->add_option("--dest", options->destination,
+  record->add_option("--destination", options->destination,
                      "the text that dest types (default: C:\\ and the releaser's name)");
+  // The name record gave it first, unlisted: scripts written with it keep working.
+  record->add_option("--dest", options->destination)->group("");
   record->add_option("--cast", options->cast,
                      "also write the run as an asciicast v2 terminal recording (asciinema): "
                      "what the installer sends to an 80 x 25 true-colour terminal, in time");

@@ -12,8 +12,8 @@ const char kDefaultKeyScript[] = "1s dest 600ms Enter 2s Space 3s Enter";
 
 const char kKeyScriptHelp[] =
     "Key scripts: words separated by blanks. \"TEXT\" types each character; dest types the "
-    "--dest text; Enter, Esc, Space, Tab, Backspace, Up, Down, Left, Right, Home, End, Ins, "
-    "Del, PgUp, PgDn, F1-F10 press that key; Break is Ctrl-Break; a wait such as 1.5s or "
+    "--destination text; Enter, Esc, Space, Tab, Backspace, Up, Down, Left, Right, Home, End, "
+    "Ins, Del, PgUp, PgDn, F1-F10 press that key; Break is Ctrl-Break; a wait such as 1.5s or "
     "300ms sets how long after the installer starts waiting the next key comes (otherwise "
     "0.12 s, a typing pace); # starts a comment to the end of the line. Default: ";
 
