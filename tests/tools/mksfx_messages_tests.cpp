@@ -59,6 +59,10 @@ TEST(MksfxMessagesTest, AManifestMistakeSaysWhatToWriteInstead) {
        "releaser = \"TESTER\"\ndate = \"1\"\ntime = 00:58  # late\nviewer = '\\VIEW.EXE'\n" +
            std::string(kViewerEntry),
        {"quote it, as in time = \"00:58\""}},
+      {"a releaser that TOML reads as a number",
+       "releaser = 1997\n" + std::string(kDate) + "time = \"00:58\"\nviewer = '\\VIEW.EXE'\n" +
+           kViewerEntry,
+       {"\"releaser\" must be a string (line 1)", "quote it, as in releaser = \"1997\""}},
       {"no entries", Manifest(kDate, ""), {"the manifest has no entries", "[[entry]]"}},
       {"a misspelt key",
        "releaser = \"TESTER\"\n" + std::string(kDate) + "time = \"00:58\"\nviewr = '\\VIEW.EXE'\n" +

@@ -110,10 +110,11 @@ Result<std::string> StringKey(const toml::table& table, const std::string& key,
   const toml::node* node = table.get(key);
   if (node == nullptr) return Fail(where + "\"" + key + "\" is missing" + missingAt);
   if (!node->is_string()) {
-    // TOML reads an unquoted 1997-12-24 or 18:00:00 as a date or time of its own.
+    // TOML reads an unquoted 1997-12-24 or 18:00:00 as a date or time of its own, and 1997
+    // or true as a number or a truth value.
     std::string hint;
-    if ((key == "date" || key == "time") &&
-        (node->is_date() || node->is_time() || node->is_date_time())) {
+    if (node->is_date() || node->is_time() || node->is_date_time() || node->is_number() ||
+        node->is_boolean()) {
       std::ostringstream written;
       node->visit([&](auto&& value) { written << value; });
       hint = "\n  (the " + key + " is a text: quote it, as in " + key + " = \"" + written.str() +
