@@ -27,11 +27,12 @@ void BuildCommandLine(CLI::App& app, int& exitCode) {
   app.require_subcommand(1);
   for (const auto add : kCommands) add(app, exitCode);
   // Set after the commands are added: a command takes over its parent's footer.
+  // Each form ends in [OPTIONS]: the ones all builds take are listed by build --help.
   app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub STUB]\n"
-                         "            [--accept-any-picture]\n"
+                         "            [--accept-any-picture] [OPTIONS]\n"
                          "mksfx build --from DIR -o OUTPUT [--releaser NAME] [--date D] "
                          "[--time T]\n"
-                         "            [--viewer NAME] [--bar-step S] [--picture FILE]\n"
+                         "            [--viewer NAME] [--bar-step S] [--picture FILE] [OPTIONS]\n"
                          "mksfx COMMAND --help explains each command.\n\n"
                          "Exit codes: 0 done; 1 the command failed (one line per problem on "
                          "the standard error); 2 a mistake in the command line, nothing "

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # mksfx(1) as built says what every command's --help says: a synopsis line and a section per
-# command, each option an item (.TP) with its name and its whole description, the commands'
-# texts, and the manifest example and the exit codes once; no text is folded by hand.
+# command (each synopsis form with [OPTIONS]), each option an item (.TP) with its name and its
+# whole description, the commands' texts, and the manifest example and the exit codes once; no
+# text is folded by hand.
 # Usage: manual_matches_help.sh MKSFX MANUAL
 set -euo pipefail
 mksfx=$1 manual=$2
@@ -42,6 +43,10 @@ done
 for form in "mksfx build MANIFEST -o OUTPUT" "mksfx build --from DIR -o OUTPUT"; do
   [[ $(echo "$flat" | grep -o -- "$form" | wc -l) -eq 1 ]] || fail "\"$form\" is not given once"
 done
+# Every form of the synopsis says that it takes more options than it names.
+while read -r form; do
+  [[ $form != *mksfx* || $form == *"[OPTIONS]"* ]] || fail "the synopsis form \"$form\" lacks [OPTIONS]"
+done < <(echo "$flat" | sed -n 's/.*\.SH SYNOPSIS \(.*\) \.SH DESCRIPTION.*/\1/p' | sed 's/ \.br/\n/g')
 # Once each: the manifest example and the exit codes.
 for once in 'releaser = "ACME"' 'Exit codes:' 'Usage:'; do
   count=$(grep -c -F -- "$once" "$manual" || true)
