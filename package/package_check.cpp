@@ -22,6 +22,15 @@ bool StreamFits(const ReleaseBlock& release) {
   return LzmaSettingsFit(settings) && release.packedBytes >= kLzmaSmallestStream;
 }
 
+// Opens the own executable at the end of the stub image: the package's length.
+int32_t OpenOwnPackage(RecordFile& source, const ReleaseBlock& release) {
+  OpenRecordFile(source, OwnExecutablePath(), 1);
+  const int32_t length = RecordCount(source) - release.stubImageSize;
+  if (length < 0) RunError(kShortRead, CallSite::Here());
+  SeekRecord(source, release.stubImageSize);
+  return length;
+}
+
 }  // namespace
 
 bool PackageMatchesBlock(const ReleaseBlock& release, int32_t length, uint32_t crc) {
@@ -35,10 +44,7 @@ bool PackageMatchesBlock(const ReleaseBlock& release, int32_t length, uint32_t c
 int32_t CheckOwnPackage(const ReleaseBlock& release) {
   uint8_t buffer[kReadBlockBytes];
   RecordFile source;
-  OpenRecordFile(source, OwnExecutablePath(), 1);
-  const int32_t length = RecordCount(source) - release.stubImageSize;
-  if (length < 0) RunError(kShortRead, CallSite::Here());
-  SeekRecord(source, release.stubImageSize);
+  const int32_t length = OpenOwnPackage(source, release);
   uint32_t crc = kPackageCrcStart;
   for (int32_t done = 0; done < length;) {
     int32_t chunk = length - done;
@@ -50,5 +56,12 @@ int32_t CheckOwnPackage(const ReleaseBlock& release) {
   CloseRecordFile(source);
   if (length > 0 && !PackageMatchesBlock(release, length, PackageCrcValue(crc)))
     RunError(kShortRead, CallSite::Here());
+  return length;
+}
+
+int32_t OwnPackageLength(const ReleaseBlock& release) {
+  RecordFile source;
+  const int32_t length = OpenOwnPackage(source, release);
+  CloseRecordFile(source);
   return length;
 }

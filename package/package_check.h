@@ -11,6 +11,11 @@
 // and a stream's settings are ones this stub's decoder runs.
 bool PackageMatchesBlock(const ReleaseBlock& release, int32_t length, uint32_t crc);
 
+// The length of what lies behind the stub image of the own executable (0: nothing appended),
+// read from its size alone; a file cut short inside the stub image ends the program with the
+// short-read code 100.
+int32_t OwnPackageLength(const ReleaseBlock& release);
+
 // Reads the package behind the stub image of the own executable and decides as startup does,
 // writing nothing: returns the package's length (0: nothing appended, nothing to check). A
 // file cut short inside the stub image or a package that is not the block's ends the program

@@ -3,8 +3,6 @@
 // UTF-8 glyph by glyph, as mksfx shows them.
 #include "stub/host_arguments.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,18 +47,30 @@ void PutEntryCount(int32_t count) {
   std::printf("%d %s", static_cast<int>(count), count == 1 ? "entry" : "entries");
 }
 
-// A stub with nothing behind its image: its table is the built-in one, which it does not
-// install.
-bool NothingAppended(const ReleaseBlock& release) {
-  struct stat own {};
-  return ::stat("/proc/self/exe", &own) == 0 && own.st_size <= release.stubImageSize;
+void PutArguments() {
+  Put("Each of these is answered on the standard output, without taking the screen:\n"
+      "  --help     this text\n"
+      "  --version  the installer's version\n"
+      "  --list     the release's values and table, as mksfx list shows them\n"
+      "  --check    checks the table and the package, writing nothing: exit code 0, or\n"
+      "             the run-time error's (100: the installer is damaged or cut short)\n"
+      "Any other argument is ignored, and the installer runs.\n");
+}
+
+// A stub with nothing appended has only its built-in table, whose files it does not hold:
+// its answers say what --check says, not what that table would install.
+void PutNothingAppended(const char* program) {
+  Put(program);
+  Put(": nothing is appended; it installs nothing.\n");
 }
 
 void Help(const char* program, const ReleaseBlock& release) {
-  if (NothingAppended(release)) {
-    Put(program);
-    Put(": a stub with nothing appended, so it installs nothing; mksfx build makes an\n"
-        "installer of a copy of it, with a release behind. Its built-in release:\n");
+  if (OwnPackageLength(release) == 0) {
+    PutNothingAppended(program);
+    Put("Run, it shows its first line and ends. mksfx build makes an installer of a\n"
+        "copy of it, with a release behind.\n\n");
+    PutArguments();
+    return;
   }
   const FixedText<kReleaserFieldLength> releaser = ReleaserName(release.releaserField);
   Put(program);
@@ -82,16 +92,14 @@ void Help(const char* program, const ReleaseBlock& release) {
       "starts its viewer, ");
   PutText(HeldText(release.viewerName));
   Put(".\n\n");
-  Put("Each of these is answered on the standard output, without taking the screen:\n"
-      "  --help     this text\n"
-      "  --version  the installer's version\n"
-      "  --list     the release's values and table, as mksfx list shows them\n"
-      "  --check    checks the table and the package, writing nothing: exit code 0, or\n"
-      "             the run-time error's (100: the installer is damaged or cut short)\n"
-      "Any other argument is ignored, and the installer runs.\n");
+  PutArguments();
 }
 
 void List(const char* program, const ReleaseBlock& release) {
+  if (OwnPackageLength(release) == 0) {
+    PutNothingAppended(program);
+    return;
+  }
   ListingLine line;
   Put(program);
   Put("\n");
@@ -117,11 +125,11 @@ void List(const char* program, const ReleaseBlock& release) {
 // Ends the program through the run-time error report when the check fails.
 void Check(const char* program, const ReleaseBlock& release) {
   const int32_t length = CheckOwnPackage(release);
-  Put(program);
   if (length == 0) {
-    Put(": nothing is appended; it installs nothing.\n");
+    PutNothingAppended(program);
     return;
   }
+  Put(program);
   Put(": the table and the package check out (");
   PutEntryCount(release.entryCount);
   std::printf(", %d bytes, CRC-32 %08X).\n", static_cast<int>(length),

@@ -76,18 +76,25 @@ TEST_F(InstallerArguments, HelpSaysWhatItInstallsAndThatItRunsFullScreen) {
     EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
 }
 
-// A stub with nothing appended says so before it tells of its built-in release.
-TEST_F(InstallerArguments, HelpOfABareStubSaysItInstallsNothing) {
-  const Answer bare = RunAnswering(release_, SFX_STUB, "--help");
-  EXPECT_EQ(bare.status.code, 0);
-  EXPECT_EQ(
-      bare.standardOutput.rfind(
-          std::string(SFX_STUB) + ": a stub with nothing appended, so it installs nothing", 0),
-      0u)
-      << bare.standardOutput;
-  const Answer built = RunAnswering(release_, release_.Installer(), "--help");
-  EXPECT_EQ(built.standardOutput.find("nothing appended"), std::string::npos)
-      << built.standardOutput;
+// A stub with nothing appended answers --help and --list as --check does: it installs
+// nothing, whatever its built-in table names; an installer never says so.
+TEST_F(InstallerArguments, ABareStubSaysItInstallsNothing) {
+  const std::string nothing =
+      std::string(SFX_STUB) + ": nothing is appended; it installs nothing.\n";
+  for (const char* argument : {"--help", "--list", "--check"}) {
+    SCOPED_TRACE(argument);
+    const Answer bare = RunAnswering(release_, SFX_STUB, argument);
+    EXPECT_EQ(bare.status.code, 0);
+    EXPECT_EQ(bare.standardOutput.rfind(nothing, 0), 0u) << bare.standardOutput;
+    for (const char* builtIn : {"SFX TEAM", "entries", "TRV-INFO.EXE", "viewer"})
+      EXPECT_EQ(bare.standardOutput.find(builtIn), std::string::npos) << bare.standardOutput;
+    const Answer built = RunAnswering(release_, release_.Installer(), argument);
+    EXPECT_EQ(built.standardOutput.find("nothing is appended"), std::string::npos)
+        << built.standardOutput;
+  }
+  const std::string help = RunAnswering(release_, SFX_STUB, "--help").standardOutput;
+  EXPECT_NE(help.find("mksfx build makes an installer"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  --check "), std::string::npos) << help;
 }
 
 TEST_F(InstallerArguments, VersionIsTheProjectsVersion) {
