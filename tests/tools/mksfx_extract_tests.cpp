@@ -256,9 +256,10 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
       work.Write(c.target, "precious");
     fs::create_directories(work.Path("OUT"));
     // Once the engine's scratch folder appears, the links were checked: plant it then.
+    bool seen = false;
     auto scratchMade = [&](pid_t) {
       for (const auto& entry : fs::directory_iterator(work.Path("OUT")))
-        if (entry.path().filename().string().rfind(".mksfx-", 0) == 0) return true;
+        if (entry.path().filename().string().rfind(".mksfx-", 0) == 0) return seen = true;
       return false;
     };
     auto plant = [&](pid_t) {
@@ -273,7 +274,10 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
         {MKSFX, "extract", release.Path("INSTALL.EXE").string(), "-C", work.Path("OUT").string()},
         {}, scratchMade, plant);
 
-    ASSERT_TRUE(planted) << "the engine wrote " << c.link << " before the link was planted";
+    ASSERT_TRUE(planted) << (seen ? "the engine wrote " + std::string(c.link) +
+                                        " before its scratch folder was seen"
+                                  : "mksfx ended before its scratch folder was seen: " +
+                                        run.standardError);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.standardError, HasSubstr("the installer's engine stopped with"));
     if (c.targetIsFolder)

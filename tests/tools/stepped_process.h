@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -60,11 +59,13 @@ inline bool StopTree(pid_t pid, std::vector<pid_t>& stopped) {
     stopped.push_back(p);
     for (;;) {
       const std::string states = ThreadStates(p);
-      if (states.empty() || states.find('Z') != std::string::npos) {
+      if (!states.empty() && states.find_first_not_of('T') == std::string::npos) break;
+      // Ended, or gone (a look at /proc that finds nothing only counts once the process
+      // cannot be signalled either).
+      if (states.find('Z') != std::string::npos || (states.empty() && kill(p, 0) != 0)) {
         if (p == pid) return false;
         break;
       }
-      if (states.find_first_not_of('T') == std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
     for (pid_t child : ChildrenOf(p)) pending.push_back(child);
@@ -110,7 +111,7 @@ struct SteppedRun {
 inline SteppedRun RunToolSteppedTo(const std::vector<std::string>& argv, ToolStart start,
                                    const std::function<bool(pid_t)>& ready,
                                    const std::function<bool(pid_t)>& act) {
-  std::atomic<bool> acted = false;
+  bool acted = false;
   std::thread watcher;
   start.started = [&](pid_t pid) {
     watcher = std::thread([&, pid] { acted = StepUntil(pid, ready, act); });
