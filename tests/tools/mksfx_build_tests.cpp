@@ -499,6 +499,29 @@ TEST_F(MksfxBuildTest, EveryProblemIsToldOnItsOwnLine) {
        {"unknown key \"colour\" (line 5)", "entry 2: unknown key \"size\"",
         "releaser \"ELEVENCHARS\" has 11 characters",
         "entry 2 (\"FILE_ID.DIZZ\", line 12): the name is not", "bar_step -1 is below 0"}},
+      {"a value of the wrong type and an entry that cannot be read hide none of the rest",
+       [](ManifestValues& s, TempFolder&) {
+         s.releaser = "ELEVENCHARS";
+         s.extra = "bar_step = \"2\"\n";
+         s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz");
+         s.entries[2] = FileEntryToml("FILE_ID.PCB", "files/gone.pcb");
+         s.entries[3] = "name = \"X\"\nkind = \"link\"\n";
+       },
+       {"\"bar_step\" must be a number (line 5)",
+        "entry 4 (\"X\"): kind must be \"file\" or \"directory\", not \"link\" (line 21)",
+        "releaser \"ELEVENCHARS\" has 11 characters; at most 10",
+        "entry 2 (\"FILE_ID.DIZZ\", line 11): the name is not an MS-DOS 8.3 name",
+        "entry 3 (\"FILE_ID.PCB\", line 15): " + folder_.Path("files/gone.pcb").string() +
+            ": no such file"}},
+      // The target's own viewer unread, the top level's is not judged in its place.
+      {"a viewer of the wrong type hides neither the names nor the bar step",
+       [](ManifestValues& s, TempFolder&) {
+         s.extra = "bar_step = 5\n[host]\nviewer = 7\n";
+         s.entries[1] = FileEntryToml("FILE_ID.DIZZ", "files/file_id.diz");
+       },
+       {"[host]: \"viewer\" must be a string (line 7)",
+        "entry 2 (\"FILE_ID.DIZZ\", line 13): the name is not an MS-DOS 8.3 name",
+        "bar_step 5 x 6 entries gives 30 progress-bar cells"}},
       {"two names installed twice and the installer's own name",
        [](ManifestValues& s, TempFolder&) {
          s.entries.push_back(FileEntryToml("tempunp.tmp", "files/torven.txt"));

@@ -136,7 +136,8 @@ Status CheckPlannedTable(const Plan& plan, int32_t capacity, int32_t packageLeng
 }
 
 // Every entry's problems; the table's own check once each entry has passed. False when the
-// table could not be planned, and nothing that reads its rows can run.
+// table could not be planned, and nothing that reads its rows can run. With an entry that
+// could not be read, each entry read is judged alone.
 bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes, Plan& plan,
                  std::vector<std::string>& problems) {
   const size_t before = problems.size();
@@ -144,11 +145,13 @@ bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes
     problems.push_back(failure.message);
     return false;
   };
+  const bool whole = manifest.read.table;
+  if (manifest.entries.empty() && !whole) return false;
   if (manifest.entries.empty())
     return fail(
         Fail("the manifest has no entries: add an [[entry]] table with name and source for "
              "each file of the release"));
-  if (manifest.entries.size() > static_cast<size_t>(capacity))
+  if (whole && manifest.entries.size() > static_cast<size_t>(capacity))
     return fail(Fail("the table has " + std::to_string(manifest.entries.size()) +
                      " entries; the stub holds at most " + std::to_string(capacity)));
   std::vector<BlockEntry>& entries = plan.block.entries;
@@ -161,7 +164,7 @@ bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes
                                : BlockEntry{"", 0, 0, static_cast<uint8_t>(m.kind), kStoredEntry});
   }
   const bool namesValid = problems.size() == before;
-  if (namesValid)
+  if (namesValid && whole)
     for (std::string& place : CheckEntryPlaces(entries, plan.labels))
       problems.push_back(std::move(place));
 
@@ -191,7 +194,7 @@ bool PlanEntries(const Manifest& manifest, int32_t capacity, long long stubBytes
       plan.pieces.push_back(PackagePiece{m.source, encoded, static_cast<long long>(bytes), i});
     }
   }
-  if (!namesValid) return false;
+  if (!namesValid || !whole) return false;
   // The stub runs this same check before it writes anything: a table it would refuse is
   // never built.
   if (problems.size() == before)
@@ -547,7 +550,7 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
   Plan plan;
   plan.block.stubImageSize = static_cast<int32_t>(stub.value().stubImage.size());
   // Every problem of the manifest is told in one run, each on a line of its own.
-  std::vector<std::string> problems = m.unknownKeys;
+  std::vector<std::string> problems = m.shapeProblems;
   auto note = [&](Status status) {
     if (!status.ok()) problems.push_back(status.error());
   };
@@ -561,10 +564,14 @@ Status BuildInstallerFromManifest(const Manifest& m, const std::string& origin,
     for (const std::string& warning : DriverNameWarnings(plan.block.entries, plan.labels))
       request.notes->push_back(origin + ": " + warning);
   // A refused name leaves its row in place: the step and the viewer are judged all the same.
-  const bool rowsStand = !m.entries.empty() && plan.block.entries.size() == m.entries.size();
-  if (planned || (rowsStand && !ViewerIsRefusedEntry(m, plan)))
+  const bool rowsStand =
+      m.read.table && !m.entries.empty() && plan.block.entries.size() == m.entries.size();
+  if (m.read.viewer && (planned || (rowsStand && !ViewerIsRefusedEntry(m, plan))))
     note(PlanViewer(m, stub.value().stub.kind, request, plan));
-  if (rowsStand) note(PlanBarStep(m, request, origin, plan));
+  if (rowsStand && m.read.barStep)
+    note(PlanBarStep(m, request, origin, plan));
+  else if (m.read.barStep && m.barStep)  // no count to judge it by: what no count allows
+    note(CheckBarStep(*m.barStep, 0, m.named.barStep));
   note(PlanPicture(m, stubBlock, request, plan));
   if (!problems.empty()) return HeadUnlessOption(problems, origin);
   const Compression compression =

@@ -89,19 +89,15 @@ std::string UnknownKeyHint(const std::string& key, const std::string& where,
   return "; it belongs at the top level, before the first table";
 }
 
-// Each unknown key is a problem of its own; returns how many there were.
-size_t RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& known,
-                         const std::string& where, std::vector<std::string>& problems) {
-  size_t refused = 0;
+// Each unknown key is a problem of its own.
+void RefuseUnknownKeys(const toml::table& table, const std::set<std::string>& known,
+                       const std::string& where, std::vector<std::string>& problems) {
   for (auto&& [key, node] : table) {
     const std::string name(key.str());
-    if (!known.count(name)) {
+    if (!known.count(name))
       problems.push_back(where + "unknown key \"" + name + "\"" + At(node) +
                          UnknownKeyHint(name, where, known));
-      ++refused;
-    }
   }
-  return refused;
 }
 
 // missingAt: where the table starts, for a key missing from an entry.
@@ -189,11 +185,10 @@ TargetValues ReadTargetValues(const toml::table& table, const std::string& where
   return values;
 }
 
-// The [dos] or [host] table: its keys checked whichever target is built; unknown counts its
-// unknown keys.
+// The [dos] or [host] table: its keys checked whichever target is built.
 TargetValues ReadTargetTable(const toml::table& root, StubKind target,
                              const std::filesystem::path& folder,
-                             std::vector<std::string>& problems, size_t& unknown) {
+                             std::vector<std::string>& problems) {
   const std::string name = TableOf(target);
   const toml::node* node = root.get(name);
   if (node == nullptr) return {};
@@ -203,7 +198,7 @@ TargetValues ReadTargetTable(const toml::table& root, StubKind target,
     return {};
   }
   const std::string where = "[" + name + "]: ";
-  unknown += RefuseUnknownKeys(*table, kTargetKeys, where, problems);
+  RefuseUnknownKeys(*table, kTargetKeys, where, problems);
   return ReadTargetValues(*table, where, folder, problems);
 }
 
@@ -326,10 +321,10 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
                 ParseErrorHint(error.description(), LineOf(bytes, line)));
   }
   const std::filesystem::path folder = file.parent_path();
-  // Every problem is told in one run, each on a line of its own.
+  // Every problem is told in one run, each on a line of its own. None of the manifest's own
+  // shape stops the rules: a value that could not be read is left out of them.
   std::vector<std::string> problems;
-  // Unknown keys stop nothing else: with no other problem, the rules are checked as well.
-  size_t unknown = RefuseUnknownKeys(root, kTopLevelKeys, "", problems);
+  RefuseUnknownKeys(root, kTopLevelKeys, "", problems);
 
   Manifest manifest;
   for (auto [key, value] : {std::pair{"releaser", &manifest.releaser},
@@ -343,8 +338,8 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
   }
   // The target's own table overrides the top level; the other one's is only checked.
   const TargetValues both = ReadTargetValues(root, "", folder, problems);
-  const TargetValues dos = ReadTargetTable(root, StubKind::kDos, folder, problems, unknown);
-  const TargetValues host = ReadTargetTable(root, StubKind::kHost, folder, problems, unknown);
+  const TargetValues dos = ReadTargetTable(root, StubKind::kDos, folder, problems);
+  const TargetValues host = ReadTargetTable(root, StubKind::kHost, folder, problems);
   const TargetValues& own = target == StubKind::kDos ? dos : host;
   const StubKind other = target == StubKind::kDos ? StubKind::kHost : StubKind::kDos;
   if (own.viewer || both.viewer)
@@ -360,21 +355,32 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
   if (own.viewer) manifest.named.viewer = table + "viewer";
   if (own.barStep) manifest.named.barStep = table + "bar_step";
   if (own.picture) manifest.named.picture = table + "picture";
+  // A key given but not read leaves its value unknown, whatever the other level says.
+  const toml::node* ownTable = root.get(TableOf(target));
+  auto read = [&](const char* key, bool ownRead, bool bothRead) {
+    if (ownTable != nullptr && !ownTable->is_table()) return false;
+    if (ContainsKey(root, TableOf(target), key)) return ownRead;
+    return !root.contains(key) || bothRead;
+  };
+  manifest.read.viewer = read("viewer", own.viewer.has_value(), both.viewer.has_value()) &&
+                         (own.viewer || both.viewer);
+  manifest.read.barStep = read("bar_step", own.barStep.has_value(), both.barStep.has_value());
 
-  size_t unread = 0;
   if (const toml::node* entries = root.get("entry")) {
     const toml::array* list = entries->as_array();
-    if (list == nullptr)
+    if (list == nullptr) {
       problems.push_back("\"entry\" must be an array of tables ([[entry]])" + At(*entries));
+      manifest.read.table = false;
+    }
     for (size_t i = 0; list != nullptr && i < list->size(); ++i) {
       std::vector<std::string> unknownKeys;
       auto entry = ReadEntry(*list->get(i), i + 1, folder, unknownKeys);
       problems.insert(problems.end(), unknownKeys.begin(), unknownKeys.end());
-      unknown += unknownKeys.size();
       if (!entry.ok()) {
         // A key it lacks is most likely one written under an unknown name: told once.
         if (unknownKeys.empty()) problems.push_back(entry.error());
-        ++unread;
+        // Unread, it leaves the table unknown: its rows' places and count.
+        manifest.read.table = false;
       } else if (entry.value().only && *entry.value().only != target) {
         manifest.otherTargetEntries.push_back(std::move(entry).value());
       } else {
@@ -382,12 +388,13 @@ Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target
       }
     }
   }
-  if (manifest.entries.empty() && unread == 0 && !manifest.otherTargetEntries.empty())
+  if (manifest.entries.empty() && manifest.read.table && !manifest.otherTargetEntries.empty()) {
     problems.push_back(std::string("every entry has target = \"") + TableOf(other) + "\", so " +
                        InstallerOf(target) +
                        " would install nothing: give its entries target = \"" + TableOf(target) +
                        "\", or no target for both");
-  if (problems.size() > unknown || unread > 0) return FailEach(problems);
-  manifest.unknownKeys = std::move(problems);
+    manifest.read.table = false;  // told: not again as a table of no entries
+  }
+  manifest.shapeProblems = std::move(problems);
   return manifest;
 }

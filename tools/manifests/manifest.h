@@ -46,15 +46,21 @@ struct Manifest {
   std::vector<ManifestEntry> entries;
   // The entries for the other target only, which messages may need to name.
   std::vector<ManifestEntry> otherTargetEntries;
-  // Keys the manifest does not know, one problem each: the build fails with them, told with
-  // whatever the rules find.
-  std::vector<std::string> unknownKeys;
+  // Problems of the manifest's own shape (an unknown key, a value of the wrong type, an entry
+  // that cannot be read), one line each: the build fails with them, told with whatever the
+  // rules find in the rest.
+  std::vector<std::string> shapeProblems;
+  // Which values the rules may judge: one those problems left unknown is not judged, nor
+  // are the table's places and count when an entry could not be read.
+  struct Read {
+    bool viewer = true, barStep = true, table = true;
+  } read;
   ValueNames named;
 };
 
-// Parses the file for a build of target; a TOML error, a missing key or a value of the wrong
-// type is an error that names the key and the line, in the other target's table and entries
-// too. Unknown keys alone leave the manifest read, in unknownKeys.
+// Parses the file for a build of target; a file that cannot be read or a TOML error is an
+// error. A missing or unknown key or a value of the wrong type, in the other target's table
+// and entries too, is one of shapeProblems, naming the key and the line.
 Result<Manifest> ReadManifest(const std::filesystem::path& file, StubKind target);
 
 // The manifest format, for the command line's help.
