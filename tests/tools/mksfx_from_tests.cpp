@@ -219,6 +219,11 @@ TEST_F(MksfxFromTest, AValueGivenAsAnOptionIsNamedByIt) {
   EXPECT_THAT(run.standardError, testing::Not(HasSubstr("bar_step")));
   EXPECT_FALSE(folder_.Exists("REL.EXE"));
 
+  ToolRun text = BuildFrom("REL.EXE", {"--viewer", "File_Id.Diz"});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_THAT(text.standardError,
+              HasSubstr("mksfx build: --viewer FILE_ID.DIZ is no program of this machine"));
+
   ToolRun empty = BuildFrom("REL.EXE", {"--bar-step", "0.5"});
   EXPECT_EQ(empty.exitCode, 0) << empty.standardError;
   EXPECT_THAT(empty.standardError,

@@ -226,7 +226,9 @@ Status PlanViewer(const Manifest& manifest, StubKind kind, const BuildRequest& r
         "\\" + HostString(InstalledName(TextOf(entries[i].name))) == text)
       if (auto startable = CheckViewerFile(kind, text.substr(1), manifest.entries[i].source);
           !startable.ok() && !request.acceptAnyViewer)
-        return Fail(plan.labels[i] + ": " + named + " " + startable.error() +
+        // A --viewer names its file itself; a manifest's viewer is told with its entry.
+        return Fail((IsOptionName(named) ? "" : plan.labels[i] + ": ") + named + " " +
+                    startable.error() +
                     "\n  (--accept-any-viewer takes it all the same; the installer then ends "
                     "without starting it)");
   plan.block.viewerName = text;
