@@ -6,22 +6,22 @@ mksfx=$1 output=$2
 
 # A command is named at the start of its line; its description may continue below.
 commands() { "$mksfx" "$@" --help | sed -n '/^Subcommands:/,/^$/p' | awk '/^  [^ ]/ {print $1}'; }
-# Every name of every option: "-o,--output TEXT" gives -o and --output.
+# Every name of every option: "-o,--output OUTPUT" gives -o and --output.
 options() {
   "$mksfx" "$@" --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ {print $1}' | tr ',' '\n' |
     sed 's/[:=].*//' | tr '\n' ' ' | sed 's/ $//'
 }
-# "NAMES|VALUES" for each option that takes one of a set of values: "--target TEXT:{host,dos}"
-# gives "--target|host dos".
+# "NAMES VALUES" for each option that takes one of a set of values: "--target host|dos" gives
+# "--target host dos".
 choices() {
-  "$mksfx" "$@" --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ {print $1 " " $2}' |
-    sed -n 's/^\([^ ]*\) [A-Z]*:{\([^}]*\)}.*/\1|\2/p' | tr ',' ' '
+  "$mksfx" "$@" --help | sed -n '/^Options:/,/^$/p' | awk '/^  -/ && $2 ~ /^[a-z]+(\|[a-z]+)+$/ {print $1 " " $2}' |
+    tr '|' ' '
 }
 # The case lines that set the values of the option before the cursor, for one command.
 value_cases() {
   local words=$1 names values name
   shift
-  while IFS='|' read -r names values; do
+  while read -r names values; do
     for name in ${names//,/ }; do echo "    '$words $name') values=\"$values\" ;;"; done
   done < <(choices "$@")
 }

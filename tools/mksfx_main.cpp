@@ -28,11 +28,12 @@ void BuildCommandLine(CLI::App& app, int& exitCode) {
   for (const auto add : kCommands) add(app, exitCode);
   // Set after the commands are added: a command takes over its parent's footer.
   // Each form ends in [OPTIONS]: the ones all builds take are listed by build --help.
-  app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub STUB]\n"
+  app.footer(std::string("mksfx build MANIFEST -o OUTPUT [--target host|dos] [--stub FILE]\n"
                          "            [--accept-any-picture] [OPTIONS]\n"
-                         "mksfx build --from DIR -o OUTPUT [--releaser NAME] [--date D] "
-                         "[--time T]\n"
-                         "            [--viewer NAME] [--bar-step S] [--picture FILE] [OPTIONS]\n"
+                         "mksfx build --from DIR -o OUTPUT [--releaser NAME] [--date DATE]\n"
+                         "            [--time TIME] [--viewer NAME] [--bar-step CELLS] "
+                         "[--picture FILE]\n"
+                         "            [OPTIONS]\n"
                          "mksfx COMMAND --help explains each command.\n\n"
                          "Exit codes: 0 done; 1 the command failed (one line per problem on "
                          "the standard error); 2 a mistake in the command line, nothing "

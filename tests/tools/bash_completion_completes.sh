@@ -51,14 +51,22 @@ for command in build list verify extract preview "picture check" "picture conver
       { echo "FAIL: mksfx $command - does not offer $option" >&2; status=1; }
   done
 done
-# Every option whose help lists its values offers them, under each of its names.
+# Every option whose help lists its values offers them, under each of its names, after a
+# blank or an "=".
+found=0
 for command in build preview; do
   while read -r names values; do
     for name in ${names//,/ }; do
       # shellcheck disable=SC2086
-      [[ $(offered mksfx $command "$name" "") == "${values//,/ }" ]] ||
+      [[ $(offered mksfx $command "$name" "") == "${values//|/ }" ]] ||
         { echo "FAIL: mksfx $command $name <TAB> does not offer $values" >&2; status=1; }
+      # shellcheck disable=SC2086
+      [[ $(offered mksfx $command "$name" = "") == "${values//|/ }" ]] ||
+        { echo "FAIL: mksfx $command $name=<TAB> does not offer $values" >&2; status=1; }
+      found=$((found + 1))
     done
-  done < <("$mksfx" $command --help | sed -n 's/^  \(-[^ ]*\) [A-Z]*:{\([^}]*\)}.*/\1 \2/p')
+  done < <("$mksfx" $command --help | sed -n 's/^  \(-[^ ]*\) \([a-z]*|[a-z|]*\)\( .*\)\{0,1\}$/\1 \2/p')
 done
+# The options with values were found: --target, --compression, --state.
+[[ $found -ge 3 ]] || { echo "FAIL: only $found options with values found in the helps" >&2; status=1; }
 exit $status

@@ -10,21 +10,24 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 words() { tr -s '[:space:]' ' ' | sed -e 's/^ //' -e 's/ $//'; }
 # The manual on one line, its escapes undone, its requests kept.
-flat=$(sed -e 's/\\&//g' -e 's/\\e/\\/g' -e 's/\\-/-/g' -e 's/\\f[BR]//g' "$manual" | words)
-# The help's items as "NAME|DESCRIPTION", a line each.
+flat=$(sed -e 's/\\&//g' -e 's/\\e/\\/g' -e 's/\\-/-/g' -e 's/\\f[BIR]//g' "$manual" | words)
+# The help's items as "NAME<tab>DESCRIPTION", a line each.
 items() {
   awk '/^(Positionals|Options|Subcommands):$/ {on = 1; next} /^$/ {on = 0}
        on && /^  [^ ]/ {if (item != "") print item; split($0, p, /   +/); sub(/^  /, "", p[1]);
-                        item = p[1] "|" (2 in p ? p[2] : ""); next}
+                        item = p[1] "\t" (2 in p ? p[2] : ""); next}
        on {sub(/^ +/, ""); item = item " " $0; next}
        END {if (item != "") print item}'
 }
+# The synopsis, a form a line.
+synopsis=$(echo "$flat" | sed -n 's/.*\.SH SYNOPSIS \(.*\) \.SH DESCRIPTION.*/\1/p' | sed -e 's/ \.br/\n/g' -e 's/^\.nh //' | sed 's/^ //')
 for command in "" build list verify extract preview picture "picture check" "picture convert" "picture default" record; do
   help=$("$mksfx" $command --help)
   [[ -z $command || $(grep -c "^\.SS mksfx $command\$" "$manual") -eq 1 ]] ||
     fail "mksfx $command has no one section"
-  while IFS='|' read -r name description; do
-    [[ $flat == *".TP $name $(echo "$description" | words)"* ]] ||
+  while IFS=$'\t' read -r name description; do
+    # -o,--output in the help is "-o, --output" in the manual.
+    [[ $flat == *".TP ${name//,/, } $(echo "$description" | words | tr -d '`')"* ]] ||
       fail "mksfx $command: no item for $name with its description"
   done < <(echo "$help" | items)
   # Its description and each paragraph after its lists (up to the manifest's), word for word.
@@ -34,10 +37,14 @@ for command in "" build list verify extract preview picture "picture check" "pic
            awk '/^Usage: / {next} /^(Positionals|Options|Subcommands):$/ {list = 1; next}
                 /^$/ {list = 0; if (p != "") print p; p = ""; next}
                 !list && !/^mksfx build / && !/^            \[/ {sub(/^ +/, ""); p = p (p == "" ? "" : " ") $0}
-                END {if (p != "") print p}')
+                END {if (p != "") print p}' | tr -d '`')
+  # Its synopsis form: the arguments of its usage line and the options its help requires.
   usage=$(echo "$help" | sed -n 's/^Usage: //p')
-  [[ $usage == *SUBCOMMAND || $command == build ]] || [[ $flat == *".SH SYNOPSIS"*"$usage .br"*".SH DESCRIPTION"* ]] ||
-    fail "the synopsis lacks $usage"
+  [[ $usage == *SUBCOMMAND || $command == build ]] && continue
+  form=$(echo "$synopsis" | grep "^mksfx $command " || true)
+  for word in ${usage#*\[OPTIONS\]} $(echo "$help" | items | awk -F '\t' '$2 ~ /\(required\)/ {sub(/,.*/, "", $1); print $1}'); do
+    [[ " $form " == *" $word "* ]] || fail "the synopsis form of mksfx $command lacks $word: $form"
+  done
 done
 # The build's forms in the synopsis, once.
 for form in "mksfx build MANIFEST -o OUTPUT" "mksfx build --from DIR -o OUTPUT"; do
@@ -57,6 +64,18 @@ done
 [[ $(grep -c '^\.nf' "$manual") -eq 1 ]] || fail "more than one .nf block"
 sed -n '/^\.nf/,/^\.fi/p' "$manual" | grep -v '^\.nf\|^\.fi\|^$\|^  ' &&
   fail "prose in the .nf block"
+# The page reads as a manual, not as CLI11's help: no labels, no backquotes, and every line
+# of an 80-column rendering within 80 columns.
+for label in REQUIRED Excludes: Needs: 'TEXT:' '{host'; do
+  grep -q -F -- "$label" "$manual" && fail "the manual shows CLI11's \"$label\""
+done
+rendered=$(MANWIDTH=80 man -l "$manual" 2>/dev/null | col -bx)
+[[ $(echo "$rendered" | wc -l) -gt 100 ]] || fail "man renders only $(echo "$rendered" | wc -l) lines"
+[[ $rendered == *"--target host|dos"* ]] || fail "no item --target host|dos"
+[[ $rendered != *'`'* ]] || fail "a backquote shows: $(echo "$rendered" | grep '`' | head -n 1)"
+long=$(echo "$rendered" | awk 'length > 80 {printf "  %d columns: %s\n", length, $0}')
+[[ -z $long ]] || fail "lines over 80 columns:
+$long"
 # groff finds nothing to warn about.
 warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "man warns: $warnings"

@@ -127,6 +127,7 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
                    "under a temporary name in its folder and "
                    "renamed at the end, so a failed build leaves none; refused when it is one "
                    "of the build's inputs (manifest, source, picture, stub)")
+      ->type_name("OUTPUT")
       ->required();
   build
       ->add_option(
@@ -136,8 +137,9 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
           "mksfx)")
       ->check(OneOf("target", {"host", "dos"}))
       ->capture_default_str();
-  build->add_option("--stub", o->request.stub,
-                    "the installer stub to copy, instead of the target's");
+  build
+      ->add_option("--stub", o->request.stub, "the installer stub to copy, instead of the target's")
+      ->type_name("FILE");
   build
       ->add_option("--compression", o->compression,
                    "lzma: the entries that shrink go into one LZMA stream, with settings the "
@@ -161,37 +163,39 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
       "are refused, since the installer makes every directory directly under the "
       "destination). Every name must be an 8.3 name; one ending in \"_\" is stored "
       "word-encoded. A symbolic link is refused unless --dereference");
-  from->excludes(manifest);
-  build->add_option("--releaser", folder.releaser, "with --from: the releaser (default: none)")
+  from->type_name("DIR")->excludes(manifest);
+  build->add_option("--releaser", folder.releaser, "the releaser (default: none)")
+      ->type_name("NAME")
       ->needs(from);
-  build
-      ->add_option("--date", folder.date,
-                   "with --from: the release date (default: the newest file's, DD-MM-YY)")
+  build->add_option("--date", folder.date, "the release date (default: the newest file's)")
+      ->type_name("DATE")
       ->needs(from);
-  build
-      ->add_option("--time", folder.time,
-                   "with --from: the release time (default: the newest file's, HH:MM)")
+  build->add_option("--time", folder.time, "the release time (default: the newest file's)")
+      ->type_name("TIME")
       ->needs(from);
   build
       ->add_option("--viewer", folder.viewer,
-                   "with --from: the program started at the end, a file at the folder's top "
+                   "the program started at the end, a file at the folder's top "
                    "(default: the only one there that the installer can start: for DOS an "
                    ".EXE or .COM program, for the host an ELF program or #! script named "
                    ".EXE, .COM or .BAT)")
+      ->type_name("NAME")
       ->needs(from);
   build
       ->add_option("--bar-step", folder.barStep,
-                   "with --from: progress-bar cells per entry (default: the largest whole "
+                   "progress-bar cells per entry (default: the largest whole "
                    "step with step x entries <= 25)")
+      ->type_name("CELLS")
       ->needs(from);
   build
       ->add_option("--picture", folder.picture,
-                   "with --from: a 4000-byte screen image or ANSI art (.ANS) (default: the "
+                   "a 4000-byte screen image or ANSI art (.ANS) (default: the "
                    "stub's built-in picture)")
+      ->type_name("FILE")
       ->needs(from);
   build
       ->add_flag("--dereference", folder.dereference,
-                 "with --from: pack the file or folder a symbolic link points to (links are "
+                 "pack the file or folder a symbolic link points to (links are "
                  "refused otherwise)")
       ->needs(from);
   build->footer(kManifestHelp);

@@ -136,6 +136,7 @@ void AddExtractCommand(CLI::App& app, int& exitCode) {
       "otherwise. A run-time error of the engine is reported as one line, exit code 1.");
   extract->add_option("INSTALLER", options->installer, "the installer file")->required();
   extract->add_option("-C,--directory", options->directory, "the destination, made if missing")
+      ->type_name("DIR")
       ->capture_default_str();
   extract->add_flag("-v,--verbose", options->verbose,
                     "one line per entry even when the output is no terminal");

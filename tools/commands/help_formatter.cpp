@@ -2,6 +2,7 @@
 // description column, so folding the text itself is enough.
 #include "tools/commands/help_formatter.h"
 
+#include <set>
 #include <sstream>
 
 namespace {
@@ -79,6 +80,33 @@ std::string HelpFormatter::make_option(const CLI::Option* option, bool positiona
   return out + "\n";
 }
 
+// The argument as its type name says it, or as its check does ("TEXT:host|dos" is host|dos);
+// a positional is its own argument.
+std::string HelpFormatter::make_option_opts(const CLI::Option* option) const {
+  if (option->get_positional() || option->get_type_size() == 0) return "";
+  const std::string type = option->get_type_name();
+  return " " + type.substr(type.rfind(':') + 1);
+}
+
+namespace {
+
+// Names of the options given, "--from" or "MANIFEST", joined with "or".
+std::string OptionNames(const std::set<CLI::Option*>& options) {
+  std::string names;
+  for (const CLI::Option* option : options)
+    names += (names.empty() ? "" : " or ") + option->get_name();
+  return names;
+}
+
+}  // namespace
+
 std::string HelpFormatter::make_option_desc(const CLI::Option* option) const {
-  return FoldedHelpText(option->get_description(), get_column_width());
+  std::string text;
+  if (!option->get_needs().empty()) text += "with " + OptionNames(option->get_needs()) + ": ";
+  text += option->get_description();
+  if (!option->get_default_str().empty()) text += " (default: " + option->get_default_str() + ")";
+  if (option->get_required() && !option->get_positional()) text += " (required)";
+  if (!option->get_excludes().empty())
+    text += " (not with " + OptionNames(option->get_excludes()) + ")";
+  return FoldedHelpText(text, get_column_width());
 }

@@ -1,5 +1,7 @@
 // CLI11's help laid out for an 80-column terminal: every description, footer and option text
-// folded at a space, continued under its own column.
+// folded at a space, continued under its own column; an option named with its argument
+// (--target host|dos), its default, whether it is required and what it needs or excludes in
+// words.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -19,5 +21,6 @@ class HelpFormatter : public CLI::Formatter {
   std::string make_footer(const CLI::App* app) const override;
   std::string make_subcommand(const CLI::App* sub) const override;
   std::string make_option(const CLI::Option* option, bool positional) const override;
+  std::string make_option_opts(const CLI::Option* option) const override;
   std::string make_option_desc(const CLI::Option* option) const override;
 };

@@ -8,7 +8,7 @@
 CLI::Validator OneOf(const std::string& kind, const std::vector<std::string>& values) {
   std::string shown, listed;
   for (const std::string& value : values) {
-    shown += (shown.empty() ? "" : ",") + value;
+    shown += (shown.empty() ? "" : "|") + value;
     listed += (listed.empty() ? "" : ", ") + value;
   }
   return CLI::Validator(
@@ -19,5 +19,5 @@ CLI::Validator OneOf(const std::string& kind, const std::vector<std::string>& va
                (nearest.empty() ? "" : "; did you mean '" + nearest + "'?") + " (one of " + listed +
                ")";
       },
-      "{" + shown + "}");
+      shown);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Checks an option's value against values; the help shows them as {a,b}. A wrong value says
+// Checks an option's value against values; the help shows them as a|b. A wrong value says
 // "'don' is not a state; did you mean 'done'? (one of picture, prompt, ...)", kind being
 // what one value is ("state").
 CLI::Validator OneOf(const std::string& kind, const std::vector<std::string>& values);

@@ -40,6 +40,7 @@ void AddPictureConvertCommand(CLI::App& picture, int& exitCode) {
   convert
       ->add_option("-o,--output", options->output,
                    "the screen image to write (.BIN); not IN itself")
+      ->type_name("OUTPUT")
       ->required();
   convert->callback([options, &exitCode] {
     exitCode = ExitCodeAfter("picture convert", RunPictureConvert(*options));

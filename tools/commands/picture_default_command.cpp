@@ -29,6 +29,7 @@ void AddPictureDefaultCommand(CLI::App& picture, int& exitCode) {
       "image: edit it, check it with `mksfx picture check`, and give it as the manifest's "
       "picture or --picture.");
   command->add_option("-o,--output", options->output, "the screen image to write (.BIN)")
+      ->type_name("OUTPUT")
       ->required();
   command->callback([options, &exitCode] {
     exitCode = ExitCodeAfter("picture default", RunPictureDefault(*options));

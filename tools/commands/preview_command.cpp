@@ -136,6 +136,7 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
                    "the PNG to write (- for the standard output, when no terminal); a name ending "
                    "in .bin writes the screen as a 4000-byte "
                    "screen image instead; refused when it is one of the inputs")
+      ->type_name("OUTPUT")
       ->required();
   preview->add_option("--state", options->state, "the moment to show")
       ->check(OneOf("state", {"picture", "prompt", "info", "progress", "done"}))
@@ -146,10 +147,13 @@ void AddPreviewCommand(CLI::App& app, int& exitCode) {
   // record's first name for it, unlisted: either command takes either name.
   preview->add_option("--dest", options->destination)->group("");
   preview->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
+      ->type_name("FILE")
       ->capture_default_str();
-  preview->add_option("--stub", options->stub,
-                      "the stub whose release values a picture shows (default: the host stub "
-                      "installed with mksfx)");
+  preview
+      ->add_option("--stub", options->stub,
+                   "the stub whose release values a picture shows (default: the host stub "
+                   "installed with mksfx)")
+      ->type_name("FILE");
   preview->callback(
       [options, &exitCode] { exitCode = ExitCodeAfter("preview", RunPreview(*options)); });
 }

@@ -163,20 +163,27 @@ void AddRecordCommand(CLI::App& app, int& exitCode) {
                    "under a temporary name and renamed, so a "
                    "failure leaves none; this and the other outputs are refused when one is "
                    "an input (the installer, the font, the key script)")
+      ->type_name("OUTPUT")
       ->required();
   record->add_option("--keys", options->keys, "the key script, or @FILE to read it from a file")
+      ->type_name("SCRIPT")
       ->capture_default_str();
   record->add_option("--destination", options->destination,
                      "the text that dest types (default: C:\\ and the releaser's name)");
   // The name record gave it first, unlisted: scripts written with it keep working.
   record->add_option("--dest", options->destination)->group("");
-  record->add_option("--cast", options->cast,
-                     "also write the run as an asciicast v2 terminal recording (asciinema): "
-                     "what the installer sends to an 80 x 25 true-colour terminal, in time");
-  record->add_option("--html", options->html,
-                     "also write a web page that plays the terminal recording (the asciinema "
-                     "player, bundled into the page: one file, nothing fetched)");
+  record
+      ->add_option("--cast", options->cast,
+                   "also write the run as an asciicast v2 terminal recording (asciinema): "
+                   "what the installer sends to an 80 x 25 true-colour terminal, in time")
+      ->type_name("FILE");
+  record
+      ->add_option("--html", options->html,
+                   "also write a web page that plays the terminal recording (the asciinema "
+                   "player, bundled into the page: one file, nothing fetched)")
+      ->type_name("FILE");
   record->add_option("--font", options->font, "a PSF console font of 8 x 16 glyphs")
+      ->type_name("FILE")
       ->capture_default_str();
   record->callback(
       [options, &exitCode] { exitCode = ExitCodeAfter("record", RunRecord(*options)); });

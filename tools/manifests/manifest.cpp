@@ -15,43 +15,46 @@
 
 const char kManifestHelp[] = R"(MANIFEST is a TOML file; paths in it are relative to its folder:
 
-  releaser = "ACME"           # at most 10 characters
-  date = "11-10-97"           # shown after "date: "
-  time = "00:58"              # shown after "time: "
-  viewer = "\\TRV-INFO.EXE"   # a file entry placed directly in the destination,
-                              # started from there at the end
-  bar_step = 4.0              # optional: progress-bar cells per entry; default:
-                              # the largest whole step with step x entries <= 25
-  picture = "screen.bin"      # optional: a 4000-byte screen image, or ANSI art
-                              # in a file ending in .ANS; default: the stub's
-                              # built-in picture
-  compression = "lzma"        # optional: "lzma" (the default) packs the entries
-                              # that shrink into one LZMA stream; "none" stores
-                              # them all
+  releaser = "ACME"         # at most 10 characters
+  date = "11-10-97"         # shown after "date: "
+  time = "00:58"            # shown after "time: "
+  viewer = "\\TRV-INFO.EXE" # a file entry placed directly in the
+                            # destination, started from there at the end
+  bar_step = 4.0            # optional: progress-bar cells per entry;
+                            # default: the largest whole step with
+                            # step x entries <= 25
+  picture = "screen.bin"    # optional: a 4000-byte screen image, or ANSI
+                            # art in a file ending in .ANS; default: the
+                            # stub's built-in picture
+  compression = "lzma"      # optional: "lzma" (the default) packs the
+                            # entries that shrink into one LZMA stream;
+                            # "none" stores them all
 
-  [dos]                       # optional: values a DOS installer (--target dos)
-  viewer = "\\TRV-DOS.EXE"    # takes in place of the ones above: viewer,
-                              # bar_step, picture, compression; [host] the
-                              # same for a host installer
+  [dos]                     # optional: values a DOS installer (--target
+  viewer = "\\TRV-DOS.EXE"  # dos) takes in place of the ones above:
+                            # viewer, bar_step, picture, compression;
+                            # [host] the same for a host installer
 
-  [[entry]]                   # one table per entry, in the order they install
-  name = "FILE_ID.DIZ"        # an MS-DOS 8.3 name, stored upper-case
+  [[entry]]                 # one table per entry, in the order they
+                            # install
+  name = "FILE_ID.DIZ"      # an MS-DOS 8.3 name, stored upper-case
   source = "files/file_id.diz"
 
   [[entry]]
   name = "TRV-DOS.EXE"
   source = "files/trv-dos.exe"
-  target = "dos"              # optional: "dos" or "host", the one target that
-                              # installs the entry; default: both
+  target = "dos"            # optional: "dos" or "host", the one target
+                            # that installs the entry; default: both
 
   [[entry]]
   name = "SUB"
-  kind = "directory"          # later file entries go into SUB, directly under
-                              # the destination; kind is "file" when left out
+  kind = "directory"        # later file entries go into SUB, directly
+                            # under the destination; kind is "file" when
+                            # left out
 
   [[entry]]
-  name = "DATA.BI_"           # a name ending in "_" is stored word-encoded; it
-  source = "files/data.bic"   # installs as DATA.BIC
+  name = "DATA.BI_"         # a name ending in "_" is stored
+  source = "files/data.bic" # word-encoded; it installs as DATA.BIC
 
 Texts are UTF-8 and must have code page 437 characters; the release lines must
 fit the installer's 32-cell log rows.)";
