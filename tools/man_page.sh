@@ -89,10 +89,11 @@ top=$("$mksfx" --help)
 manifest=$(echo "$top" | sed -n '/^MANIFEST is a TOML file/,$p')
 {
   echo ".TH MKSFX 1 \"\" \"$version\" \"User Commands\""
+  # No word is hyphenated: one broken at the end of a line may be a path or an option.
+  echo ".nh"
   echo ".SH NAME"
   echo "$top" | head -n 1 | sed 's/ - / \\- /'
   echo ".SH SYNOPSIS"
-  echo ".nh"
   top_footer=$(echo "$top" | sed -n '/^Subcommands:/,$p' | sed '1,/^$/d' | before_manifest)
   # A form per command: its arguments, its required options, then [OPTIONS] for the others,
   # which its section lists; the top help's build forms without the options they name.
@@ -107,7 +108,6 @@ manifest=$(echo "$top" | sed -n '/^MANIFEST is a TOML file/,$p')
     arguments=$(echo "$help" | sed -n 's/^Usage: mksfx [a-z ]*\[OPTIONS\] *//p')
     synopsis_form "$words" "$arguments $(echo "$help" | required_options)[OPTIONS]"
   done < <(all_commands)
-  echo ".hy"
   echo ".SH DESCRIPTION"
   echo "$top" | head -n 1 | sed 's/^mksfx - /mksfx /' | sed 's/$/./'
   echo "$top" | tail -n +2 | before_manifest | sed -e '/^Exit codes:/,/^$/d' | awk '/^mksfx build / {form = 1; next} form && /^ / {next} {form = 0; print}' | render

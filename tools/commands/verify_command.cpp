@@ -71,8 +71,8 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
       "code that runs, and a foreign or modified one can do anything, whatever its table "
       "says. The digests tell damage, not intent: whoever changes an installer can record "
       "new ones. It warns, as `mksfx build` does, when the bar step gives the progress bar no "
-      "cell, and for a DOS installer when its file name is not an 8.3 name ending in .EXE "
-      "and about entries named after common DOS drivers, which the installer stops at where "
+      "cell, and for a DOS installer when its file name is not an 8.3 name ending in .EXE or "
+      ".COM and about entries named after common DOS drivers, which the installer stops at where "
       "that driver is loaded.");
   verify->add_option("INSTALLER", options->installer, "the installer file")->required();
   verify->add_flag("--accept-any-picture", options->acceptAnyPicture,
