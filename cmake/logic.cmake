@@ -10,7 +10,7 @@ set(SFX_LOGIC_SOURCES_installer
     installer/sequence.cpp installer/sequence_screens.cpp installer/startup.cpp)
 set(SFX_LOGIC_SOURCES_package
     package/display_line.cpp package/lzma_decoder.cpp package/package_check.cpp
-    package/package_crc.cpp
+    package/package_crc.cpp package/x86_filter.cpp
     package/relative_directory.cpp package/separation.cpp package/unpack.cpp
     package/word_decoder.cpp)
 set(SFX_LOGIC_SOURCES_screen

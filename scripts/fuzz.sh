@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(ansi_art manifest release_block table_check lzma_decoder)
+((${#targets[@]})) || targets=(ansi_art manifest release_block table_check lzma_decoder x86_filter)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSFX_FUZZ=ON
 cmake --build build-fuzz
