@@ -167,10 +167,11 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   build->add_option("--releaser", folder.releaser, "the releaser (default: none)")
       ->type_name("NAME")
       ->needs(from);
-  build->add_option("--date", folder.date, "the release date (default: the newest file's)")
+  build
+      ->add_option("--date", folder.date, "the release date (default: the newest file's, DD-MM-YY)")
       ->type_name("DATE")
       ->needs(from);
-  build->add_option("--time", folder.time, "the release time (default: the newest file's)")
+  build->add_option("--time", folder.time, "the release time (default: the newest file's, HH:MM)")
       ->type_name("TIME")
       ->needs(from);
   build
