@@ -45,6 +45,7 @@ TEST(MksfxCommandLine, MistakesInTheCommandLineAreNamedUsageErrors) {
       {{"build", "--bogus"}, "mksfx build: unknown option or argument: --bogus"},
       {{"list", "--bogus"}, "mksfx list: unknown option or argument: --bogus"},
       {{"build", "m.toml"}, "mksfx build: --output is required"},
+      {{"build"}, "mksfx build: a MANIFEST (or --from DIR) and -o OUTPUT are required"},
       {{"build", "--target", "cpm", "m.toml", "-o", "X"},
        "--target: 'cpm' is not a target (one of host, dos)"},
       {{"list", "a", "b"}, "unknown option or argument: b"},

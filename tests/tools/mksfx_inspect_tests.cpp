@@ -115,6 +115,20 @@ TEST_F(MksfxInspectTest, ListRefusesAFileWithoutABlock) {
   EXPECT_THAT(run.standardError, HasSubstr("is no installer: it starts with neither an ELF nor"));
 }
 
+// A bare stub carries its built-in table but nothing behind it: list and verify say so,
+// rather than offer its table as installable or call it truncated.
+TEST(MksfxInspectStubTest, ABareStubIsToldAsNothingAppended) {
+  ToolRun list = RunTool({MKSFX, "list", SFX_STUB});
+  EXPECT_EQ(list.exitCode, 0) << list.standardError;
+  EXPECT_THAT(list.standardOutput, HasSubstr("  package     0 bytes: nothing is appended, it "
+                                             "installs nothing\n"));
+  ToolRun verify = RunTool({MKSFX, "verify", SFX_STUB});
+  EXPECT_EQ(verify.exitCode, 1);
+  EXPECT_THAT(verify.standardError, HasSubstr(": nothing is appended: this is a bare stub, not "
+                                              "an installer (mksfx build makes one)"));
+  EXPECT_THAT(verify.standardError, Not(HasSubstr("truncated")));
+}
+
 TEST_F(MksfxInspectTest, AnInstallerInsideThePackageIsNotTheOneListed) {
   TempFolder outer;
   auto items = MixedRelease();

@@ -118,6 +118,12 @@ void AddBuildCommand(CLI::App& app, int& exitCode) {
   auto o = std::make_shared<BuildOptions>();
   CLI::App* build = app.add_subcommand(
       "build", "Write an installer: the stub with the release's block, then the package");
+  // Bare "mksfx build" lacks the release first, not only the output that CLI11 would name.
+  build->preparse_callback([](std::size_t words) {
+    if (words == 0)
+      throw CLI::RequiredError("a MANIFEST (or --from DIR) and -o OUTPUT are required",
+                               CLI::ExitCodes::RequiredError);
+  });
   CLI::Option* manifest = build->add_option(
       "MANIFEST", o->request.manifest,
       "the release manifest (TOML, see below); - reads it from the standard input");

@@ -102,7 +102,11 @@ bool CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
                          " bytes, the largest signed 32-bit size");
       break;
     case TableFault::kPackageLength:
-      if (static_cast<long long>(have) < need)
+      if (have == 0 && need > 0)
+        problems.push_back(
+            "nothing is appended: this is a bare stub, not an installer (mksfx "
+            "build makes one)");
+      else if (static_cast<long long>(have) < need)
         problems.push_back("the package has " + std::to_string(have) +
                            " bytes, but the table needs " + std::to_string(need) +
                            ": the installer is truncated");

@@ -100,10 +100,14 @@ std::string ListingText(const InstallerFile& installer, bool shippedStub) {
   const uint64_t package = PackageBytesInFile(installer);
   const uint64_t installed = InstalledTotal(b);
   const std::string ratio = Ratio(package, installed);
-  field("package", std::to_string(package) + " bytes" +
-                       (ratio.empty() ? ""
-                                      : ", " + ratio + "% of the " + std::to_string(installed) +
-                                            " bytes it installs"));
+  // A bare stub lists its built-in table, which it cannot install: nothing is behind it.
+  field("package",
+        package == 0 && installed > 0
+            ? std::string("0 bytes: nothing is appended, it installs nothing")
+            : std::to_string(package) + " bytes" +
+                  (ratio.empty() ? ""
+                                 : ", " + ratio + "% of the " + std::to_string(installed) +
+                                       " bytes it installs"));
   field("form", FormText(b.package));
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", b.package.crc);
