@@ -5,6 +5,7 @@
 #include "package/display_line.h"
 #include "package/lzma_decoder.h"
 #include "package/word_decoder.h"
+#include "package/x86_filter.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "release/release_block.h"
@@ -43,6 +44,7 @@ class EntrySink final : public LzmaSink {
 // Static: the probabilities and buffers are far too big for the installer's stack.
 LzmaDecoder decoder;
 StreamSource streamSource;
+constinit X86DecodingSink unfiltering;
 
 // Opens the stream where the stored entries end and reserves the window. A window that
 // cannot be had is 8, as DOS says of memory; a stream that does not start right is damaged.
@@ -66,13 +68,18 @@ void FinishStream() {
 }
 
 void WriteFileEntry(const FileEntry& entry, ByteStream& package) {
-  if (entry.storage == kStreamEntry) {
+  // The table check lets a filtered entry through only where this build un-filters.
+  const bool filtered = kUnfiltersEntries && entry.storage == kFilteredStreamEntry;
+  if (entry.storage == kStreamEntry || filtered) {
     EntrySink sink;
     CreateRecordFile(sink.file, entry.name, 1);
+    if (filtered) unfiltering.Start(sink);
     // Exactly the entry's bytes: a stream that yields fewer, or reaches outside what it has
     // decoded, stops the run here.
-    if (LzmaDecode(decoder, entry.size, sink) != LzmaStatus::kOk)
+    if (LzmaDecode(decoder, entry.size, filtered ? static_cast<LzmaSink&>(unfiltering) : sink) !=
+        LzmaStatus::kOk)
       RunError(kShortRead, CallSite::Here());
+    if (filtered) unfiltering.Finish();
     CloseRecordFile(sink.file);
   } else {
     ByteStream file;

@@ -35,8 +35,9 @@ class X86DecodingSink final : public LzmaSink {
   void Finish();
 
  private:
-  LzmaSink* next_;
-  X86Filter filter_;
-  uint16_t held_;
-  uint8_t bytes_[kLzmaBufferBytes];
+  // Initialised so that a static one is constant: a build that never uses it drops it whole.
+  LzmaSink* next_ = nullptr;
+  X86Filter filter_{};
+  uint16_t held_ = 0;
+  uint8_t bytes_[kLzmaBufferBytes]{};
 };

@@ -26,8 +26,23 @@ enum EntryKind : uint8_t { kDirectoryEntry = 0, kFileEntry = 1 };
 
 // How the package holds the file entries: all stored, or some in one LZMA stream.
 enum PackageForm : uint8_t { kStoredPackage = 0, kLzmaPackage = 1 };
-// Where a file entry's bytes lie: stored as they are, or in the stream (directories: stored).
-enum EntryStorage : uint8_t { kStoredEntry = 0, kStreamEntry = 1 };
+// Where a file entry's bytes lie: stored as they are, or in the stream (directories: stored),
+// there as they are or through the x86 branch filter (package/x86_filter.h).
+enum EntryStorage : uint8_t { kStoredEntry = 0, kStreamEntry = 1, kFilteredStreamEntry = 2 };
+
+inline bool InStream(uint8_t storage) {
+  return storage == kStreamEntry || storage == kFilteredStreamEntry;
+}
+
+// Whether this build un-filters filtered entries. The DOS stub does not: its segment is full,
+// and the releases it installs are 16-bit code, which the filter does not shrink.
+#ifndef RELEASE_X86_FILTER
+#define RELEASE_X86_FILTER 1
+#endif
+constexpr bool kUnfiltersEntries = RELEASE_X86_FILTER != 0;
+// Set in decoderLiteralBits by a stub that un-filters entries: builders filter only for one.
+// The field's own value (lc + lp, at most 8) stays in the low bits.
+constexpr uint8_t kDecoderUnfilters = 0x80;
 
 #pragma pack(push, 1)
 struct FileEntry {
@@ -62,7 +77,7 @@ struct ReleaseBlock {
   int32_t streamBytes;          // what the stream decodes to (stored: 0)
   uint32_t packageCrc;          // CRC-32 of the whole package, checked as it is separated
   // What this stub's decoder can run, written by the stub's build for builders to read.
-  uint8_t decoderLiteralBits;   // largest lc + lp
+  uint8_t decoderLiteralBits;   // largest lc + lp, and kDecoderUnfilters
   uint32_t decoderWindowBytes;  // largest window; 0: the stub decodes no stream
   // SHA-256 digests of the installer's regions, written by the builder so that a reader can
   // tell which one changed; hashed with all five zeroed. Unused here.

@@ -64,4 +64,5 @@ void ListingEntryLine(ListingLine& line, int32_t number, const FileEntry& entry)
   }
   // Its offset and size are then within what the stream decodes to.
   if (entry.storage == kStreamEntry) Append(line, Lit(" (in the stream)"));
+  if (entry.storage == kFilteredStreamEntry) Append(line, Lit(" (in the stream, x86-filtered)"));
 }

@@ -75,7 +75,8 @@ TableCheck CheckReleaseTable(const FileEntry* table, int32_t entryCount, int32_t
   int32_t decoded = 0;  // the stream entries' sizes so far
   for (int32_t i = 0; i < entryCount; ++i) {
     const FileEntry& entry = table[i];
-    const bool inStream = entry.storage == kStreamEntry;
+    const bool inStream = entry.storage == kStreamEntry ||
+                          (kUnfiltersEntries && entry.storage == kFilteredStreamEntry);
     int32_t& offset = inStream ? decoded : stored;
     const int32_t number = i + 1;
     const auto at = [&](TableFault fault) { return TableCheck{fault, number, offset}; };

@@ -44,7 +44,7 @@ constexpr ReleaseBlock DefaultBlock() {
   b.barStep = 4.0;
   b.viewerName = Literal<79>("\\TRV-INFO.EXE");
   // What this build's decoder runs: a builder compresses within it.
-  b.decoderLiteralBits = kLzmaLiteralBitsCapacity;
+  b.decoderLiteralBits = kLzmaLiteralBitsCapacity | (kUnfiltersEntries ? kDecoderUnfilters : 0);
   b.decoderWindowBytes = kLzmaWindowCapacity;
   for (unsigned i = 0; i < kTextBufferBytes; ++i) b.screenImage[i] = kDefaultPicture[i];
   b.releaserField = Releaser("SFX TEAM");

@@ -68,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < count; ++i) {
     const FileEntry& entry = table[i];
     if (!IsSafeName(entry.name) || entry.size < 0) std::abort();
-    if (entry.storage != kStoredEntry && entry.storage != kStreamEntry) std::abort();
-    if (entry.storage == kStreamEntry && (entry.kind != kFileEntry || shape.form != kLzmaPackage))
+    if (entry.storage != kStoredEntry && !InStream(entry.storage)) std::abort();
+    if (InStream(entry.storage) && (entry.kind != kFileEntry || shape.form != kLzmaPackage))
       std::abort();
-    if (entry.kind == kFileEntry) (entry.storage == kStreamEntry ? decoded : stored) += entry.size;
+    if (entry.kind == kFileEntry) (InStream(entry.storage) ? decoded : stored) += entry.size;
   }
   if (stored + shape.packedBytes != packageLength || decoded != shape.streamBytes) std::abort();
 

@@ -236,8 +236,11 @@ TEST_F(StreamTableCheckTest, EachDamageIsFoundAtItsEntry) {
          b.table[0].storage = b.table[4].storage = kStoredEntry;
        },
        TableFault::kPackageForm, 0},
-      {"a storage of 2", [](ReleaseBlock& b, PackageShape&) { b.table[2].storage = 2; },
+      {"a storage of 3", [](ReleaseBlock& b, PackageShape&) { b.table[2].storage = 3; },
        TableFault::kStorage, 3},
+      {"a filtered directory",
+       [](ReleaseBlock& b, PackageShape&) { b.table[1].storage = kFilteredStreamEntry; },
+       TableFault::kStorage, 2},
       {"a directory in the stream",
        [](ReleaseBlock& b, PackageShape&) { b.table[1].storage = kStreamEntry; },
        TableFault::kStorage, 2},

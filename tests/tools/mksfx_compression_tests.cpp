@@ -36,8 +36,16 @@ std::string TextBytes(size_t bytes, unsigned seed) {
   return text.substr(0, bytes);
 }
 
+// The first bytes of a real x86-64 program, its ELF header with them: the builder filters it.
+std::string ProgramBytes(size_t bytes) {
+  const std::string program = TempFolder::ReadFileBytes("/usr/bin/bash");
+  EXPECT_GE(program.size(), bytes);
+  return program.substr(0, bytes);
+}
+
 std::vector<ReleaseItem> TextAndNoise() {
   return {FileItem("README.TXT", TextBytes(30000, 1)),
+          FileItem("TOOL.ELF", ProgramBytes(40000)),
           FileItem("NOISE.BIN", SampleBytes(20000, 2)),  // already as dense as it gets
           FileItem("WORDS.DO_", TextBytes(5000, 3)),     // word-encoded: each byte a word
           FileItem("VIEW.EXE", "#!/bin/sh\n" + TextBytes(2000, 4)),
@@ -95,18 +103,23 @@ TEST_F(MksfxCompressionTest, WhatShrinksGoesInTheStreamAndTheRestIsStored) {
   const std::string installer = release_.Read("INSTALL.EXE");
   const BlockContents b = BlockOf(installer);
   EXPECT_EQ(b.package.form, kLzmaPackage);
-  std::vector<std::string> stored, streamed;
+  std::vector<std::string> stored, streamed, filtered;
   for (const BlockEntry& e : b.entries)
-    if (e.kind == kFileEntry) (e.storage == kStreamEntry ? streamed : stored).push_back(e.name);
+    if (e.kind == kFileEntry)
+      (e.storage == kStreamEntry           ? streamed
+       : e.storage == kFilteredStreamEntry ? filtered
+                                           : stored)
+          .push_back(e.name);
   EXPECT_THAT(stored, testing::ElementsAre("NOISE.BIN"));
   EXPECT_THAT(streamed, testing::ElementsAre("README.TXT", "WORDS.DO_", "VIEW.EXE", "NOTES.TXT",
                                              "EMPTY.TXT"));
+  EXPECT_THAT(filtered, testing::ElementsAre("TOOL.ELF"));  // the x86 program, and no other
   // The stored entry first in the package, as it is; the stream behind it.
   const std::string noise = SampleBytes(20000, 2);
   EXPECT_EQ(installer.substr(static_cast<size_t>(b.stubImageSize), noise.size()), noise);
   EXPECT_EQ(installer.size(),
             static_cast<size_t>(b.stubImageSize) + noise.size() + b.package.packedBytes);
-  EXPECT_EQ(b.package.streamBytes, 30000 + 2 * 5000 + 2010 + 12000);
+  EXPECT_EQ(b.package.streamBytes, 30000 + 40000 + 2 * 5000 + 2010 + 12000);
   // The text shrinks to well under half; the noise costs what it weighs.
   const size_t storedBytes = release_.Read("STORED.EXE").size() - b.stubImageSize;
   EXPECT_LT(installer.size() - b.stubImageSize, noise.size() + (storedBytes - noise.size()) / 2);
@@ -123,11 +136,16 @@ TEST_F(MksfxCompressionTest, WhatShrinksGoesInTheStreamAndTheRestIsStored) {
               HasSubstr("\"name\": \"NOISE.BIN\", \"kind\": \"file\", \"offset\": 0, \"size\": "
                         "20000, \"installed_size\": 20000, \"storage\": \"stored\""));
   EXPECT_THAT(list.standardOutput,
-              HasSubstr("\"name\": \"WORDS.DO_\", \"kind\": \"file\", \"offset\": 30000, "
+              HasSubstr("\"name\": \"WORDS.DO_\", \"kind\": \"file\", \"offset\": 70000, "
                         "\"size\": 10000, \"installed_size\": 5000, \"storage\": \"stream\""));
+  EXPECT_THAT(list.standardOutput,
+              HasSubstr("\"name\": \"TOOL.ELF\", \"kind\": \"file\", \"offset\": 30000, "
+                        "\"size\": 40000, \"installed_size\": 40000, \"storage\": \"filtered "
+                        "stream\""));
   ToolRun text = RunTool({MKSFX, "list", Installer()});
-  EXPECT_THAT(text.standardOutput, HasSubstr("% of the 69010 bytes it installs"));
+  EXPECT_THAT(text.standardOutput, HasSubstr("% of the 109010 bytes it installs"));
   EXPECT_THAT(text.standardOutput, HasSubstr("NOTES.TXT (in the stream)"));
+  EXPECT_THAT(text.standardOutput, HasSubstr("TOOL.ELF (in the stream, x86-filtered)"));
 }
 
 // The real installer in a terminal and extract, each into a folder of its own.
@@ -202,6 +220,8 @@ TEST_F(MksfxCompressionTest, ADamagedStreamStopsInItsEntry) {
   const size_t at = verify.standardError.find(said);
   ASSERT_NE(at, std::string::npos) << verify.standardError;
   const size_t damaged = std::stoul(verify.standardError.substr(at + said.size()));
+  // The program packs to most of the stream: the damage lies in its part, filtered.
+  EXPECT_EQ(b.entries.at(damaged - 1).storage, kFilteredStreamEntry);
 
   ToolRun extract = RunTool({MKSFX, "extract", "--no-verify", release_.Path("BAD.EXE").string(),
                              "-C", work_.Path("OUT").string()});
@@ -234,6 +254,18 @@ TEST_F(MksfxCompressionTest, ADamagedStreamStopsInItsEntry) {
   }
 }
 
+// The DOS stub declares no un-filtering: its installers keep every entry as it is.
+TEST_F(MksfxCompressionTest, OnlyAStubThatUnfiltersGetsFilteredEntries) {
+  ToolRun dos = RunTool({MKSFX, "build", release_.Path("release.toml").string(), "--target", "dos",
+                         "--accept-any-viewer", "-o", release_.Path("DOS.EXE").string()});
+  ASSERT_EQ(dos.exitCode, 0) << dos.standardError;
+  const BlockContents b = BlockOf(release_.Read("DOS.EXE"));
+  EXPECT_FALSE(b.decoder.unfilters);
+  EXPECT_TRUE(BlockOf(release_.Read("INSTALL.EXE")).decoder.unfilters);
+  EXPECT_EQ(b.package.form, kLzmaPackage);
+  for (const BlockEntry& e : b.entries) EXPECT_NE(e.storage, kFilteredStreamEntry) << e.name;
+}
+
 // On a terminal, one line says what was built; -q and a pipe keep it quiet.
 TEST_F(MksfxCompressionTest, ABuildOnATerminalEndsWithOneSummaryLine) {
   PtyTerminal terminal;
@@ -243,7 +275,7 @@ TEST_F(MksfxCompressionTest, ABuildOnATerminalEndsWithOneSummaryLine) {
   ASSERT_TRUE(terminal.WaitForExit().ended);
   const size_t installer = release_.Read("AGAIN.EXE").size();
   EXPECT_THAT(terminal.Received(),
-              testing::MatchesRegex(".*AGAIN.EXE: 7 entries \\(5 compressed\\), 69,010 bytes "
+              testing::MatchesRegex(".*AGAIN.EXE: 8 entries \\(6 compressed\\), 109,010 bytes "
                                     "installed, installer [0-9,]+ bytes \\(package [0-9,]+ "
                                     "bytes, [0-9.]+% of those installed\\)\r\n.*"));
   auto grouped = [](size_t n) {
@@ -256,7 +288,7 @@ TEST_F(MksfxCompressionTest, ABuildOnATerminalEndsWithOneSummaryLine) {
   const uint64_t package = installer - BlockOf(release_.Read("AGAIN.EXE")).stubImageSize;
   char ratio[64];
   std::snprintf(ratio, sizeof ratio, "(package %s bytes, %.1f%% of those installed)",
-                grouped(package).c_str(), 100.0 * static_cast<double>(package) / 69010.0);
+                grouped(package).c_str(), 100.0 * static_cast<double>(package) / 109010.0);
   EXPECT_THAT(terminal.Received(), HasSubstr(ratio));
 
   PtyTerminal quiet;

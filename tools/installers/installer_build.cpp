@@ -31,6 +31,7 @@
 #include "tools/installers/release_block_io.h"
 #include "tools/installers/sha256.h"
 #include "tools/installers/stub_image.h"
+#include "tools/installers/x86_entries.h"
 #include "tools/manifests/dos_name.h"
 #include "tools/manifests/driver_names.h"
 #include "tools/manifests/manifest.h"
@@ -63,6 +64,7 @@ struct PackagePiece {
   long long sourceBytes;
   size_t entry;  // its row in the block's entries
   bool inStream = false;
+  bool filtered = false;  // through the x86 filter, in the stream
 };
 
 struct Plan {
@@ -356,13 +358,18 @@ Status PlanStream(Compression compression, const DecoderCapacity& decoder,
   uint64_t streamBytes = 0;
   ShrinkTrial trial;
   for (PackagePiece& piece : plan.pieces) {
+    std::vector<uint8_t> head;
     if (auto read = ReadPiece(piece, request.linkFreeFolder,
                               [&](const uint8_t* bytes, size_t count) -> Result<bool> {
+                                if (head.empty())
+                                  head.assign(bytes, bytes + std::min(count, kExecutableHeadBytes));
                                 return trial.Add(bytes, count);
                               });
         !read.ok())
       return read;
     piece.inStream = trial.Shrinks();
+    // A word-encoded entry's bytes are words, no code.
+    piece.filtered = decoder.unfilters && !piece.wordEncoded && IsX86Executable(head);
     if (piece.inStream) streamBytes += static_cast<uint64_t>(plan.block.entries[piece.entry].size);
   }
   StreamSettings settings;
@@ -370,7 +377,7 @@ Status PlanStream(Compression compression, const DecoderCapacity& decoder,
                                [](const PackagePiece& p) { return p.inStream; });
   // A stream of nothing would only make an empty package a non-empty one.
   if (!any || streamBytes == 0 || !ChooseStreamSettings(decoder, streamBytes, settings)) {
-    for (PackagePiece& piece : plan.pieces) piece.inStream = false;
+    for (PackagePiece& piece : plan.pieces) piece.inStream = piece.filtered = false;
     return Ok();
   }
   BlockPackage& package = plan.block.package;
@@ -381,11 +388,13 @@ Status PlanStream(Compression compression, const DecoderCapacity& decoder,
   package.windowBytes = settings.windowBytes;
   package.streamBytes = static_cast<int32_t>(streamBytes);
   for (const PackagePiece& piece : plan.pieces)
-    if (piece.inStream) plan.block.entries[piece.entry].storage = kStreamEntry;
+    if (piece.inStream)
+      plan.block.entries[piece.entry].storage =
+          piece.filtered ? kFilteredStreamEntry : kStreamEntry;
   // Each part's entries take their offsets from the ones before them in that part.
   int32_t stored = 0, decoded = 0;
   for (BlockEntry& e : plan.block.entries) {
-    int32_t& offset = e.storage == kStreamEntry ? decoded : stored;
+    int32_t& offset = InStream(e.storage) ? decoded : stored;
     e.packageOffset = offset;
     offset += e.size;
   }
@@ -447,18 +456,25 @@ Status WriteOutput(const BuildRequest& request, std::vector<uint8_t> stub, const
                                   package.positionBits, package.windowBytes};
     auto encoder = std::make_unique<StreamEncoder>(
         settings, [&](const uint8_t* bytes, size_t count) { return writer.Write(bytes, count); });
-    for (const PackagePiece& piece : plan.pieces)
-      if (piece.inStream)
-        if (auto status = ReadPiece(piece, request.linkFreeFolder,
-                                    [&](const uint8_t* bytes, size_t count) -> Result<bool> {
-                                      if (request.progress != nullptr)
-                                        request.progress->Advance(count);
-                                      if (auto added = encoder->Add(bytes, count); !added.ok())
-                                        return added.failure();
-                                      return true;
-                                    });
-            !status.ok())
-          return status.failure();
+    const auto pack = [&](const uint8_t* bytes, size_t count) {
+      return encoder->Add(bytes, count);
+    };
+    for (const PackagePiece& piece : plan.pieces) {
+      if (!piece.inStream) continue;
+      X86Encoding filter(pack);
+      if (auto status = ReadPiece(piece, request.linkFreeFolder,
+                                  [&](const uint8_t* bytes, size_t count) -> Result<bool> {
+                                    if (request.progress != nullptr)
+                                      request.progress->Advance(count);
+                                    auto added = piece.filtered ? filter.Add(bytes, count)
+                                                                : pack(bytes, count);
+                                    if (!added.ok()) return added.failure();
+                                    return true;
+                                  });
+          !status.ok())
+        return status.failure();
+      if (auto status = filter.Finish(); !status.ok()) return status.failure();
+    }
     if (auto status = encoder->Finish(); !status.ok()) return status.failure();
     if (encoder->PackedBytes() > static_cast<uint64_t>(kLargestSize))
       return Fail("the stream passes " + std::to_string(kLargestSize) + " bytes");

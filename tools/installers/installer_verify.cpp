@@ -59,12 +59,13 @@ bool CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
                          " is not one the installer knows");
       break;
     case TableFault::kStorage:
-      problems.push_back(where + (e.storage == kStreamEntry
+      problems.push_back(where + (InStream(e.storage)
                                       ? std::string(e.kind == kDirectoryEntry
                                                         ? "a directory entry in the stream"
                                                         : "in a stream the package does not have")
                                       : "storage " + std::to_string(e.storage) +
-                                            " is neither 0 (stored) nor 1 (in the stream)"));
+                                            " is none of 0 (stored), 1 (in the stream) and 2 "
+                                            "(in the stream, x86-filtered)"));
       break;
     case TableFault::kStreamLength:
       problems.push_back("the stream's entries take " + std::to_string(need) +
@@ -206,7 +207,7 @@ void CheckViewerStarts(const InstallerFile& f, const ByteSource& file, const Str
     const uint64_t size = static_cast<uint64_t>(e.size < 0 ? 0 : e.size) / (encoded ? 2 : 1);
     std::vector<uint8_t> stored(static_cast<size_t>(std::min<uint64_t>(size, 4)) *
                                 (encoded ? 2 : 1));
-    if (e.storage == kStreamEntry) {
+    if (InStream(e.storage)) {
       // The stream says what it decodes to only where it was decoded whole.
       if (i >= starts.size() || starts[i].size() < stored.size()) return;
       std::copy(starts[i].begin(), starts[i].begin() + static_cast<long>(stored.size()),

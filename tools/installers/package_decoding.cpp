@@ -6,6 +6,7 @@
 #include <string>
 
 #include "package/lzma_decoder.h"
+#include "package/x86_filter.h"
 #include "tools/common/cp437.h"
 #include "tools/manifests/release_rules.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 // Static: the decoder's state is far too big for the stack.
 LzmaDecoder decoder;
+X86DecodingSink unfiltering;
 
 class FileStreamSource final : public LzmaSource {
  public:
@@ -65,9 +67,16 @@ Status DecodePackageStream(const InstallerFile& installer, const ByteSource& fil
   EntrySink sink(decoded);
   for (size_t i = 0; i < b.entries.size(); ++i) {
     const BlockEntry& e = b.entries[i];
-    if (e.storage != kStreamEntry) continue;
+    if (!InStream(e.storage)) continue;
     sink.entry = i;
-    if (LzmaDecode(decoder, e.size, sink) != LzmaStatus::kOk) {
+    // A filtered entry is un-filtered as the installer does it, so that its CRC is the one
+    // of the bytes it installs.
+    const bool filtered = e.storage == kFilteredStreamEntry;
+    if (filtered) unfiltering.Start(sink);
+    const LzmaStatus status =
+        LzmaDecode(decoder, e.size, filtered ? static_cast<LzmaSink&>(unfiltering) : sink);
+    if (filtered) unfiltering.Finish();
+    if (status != LzmaStatus::kOk) {
       LzmaFinish(decoder);
       return Fail("the stream is damaged in " + EntryLabel(i + 1, Cp437ToUtf8(e.name)) +
                   ": the installer stops there");

@@ -85,7 +85,9 @@ BlockContents ReadBlock(std::span<const uint8_t> file, const BlockPlace& place) 
   b.package.packedBytes = Load<int32_t>(file, field(offsetof(ReleaseBlock, packedBytes)));
   b.package.streamBytes = Load<int32_t>(file, field(offsetof(ReleaseBlock, streamBytes)));
   b.package.crc = Load<uint32_t>(file, field(offsetof(ReleaseBlock, packageCrc)));
-  b.decoder.literalBits = file[field(offsetof(ReleaseBlock, decoderLiteralBits))];
+  const uint8_t literalBits = file[field(offsetof(ReleaseBlock, decoderLiteralBits))];
+  b.decoder.literalBits = literalBits & ~kDecoderUnfilters;
+  b.decoder.unfilters = (literalBits & kDecoderUnfilters) != 0;
   b.decoder.windowBytes = Load<uint32_t>(file, field(offsetof(ReleaseBlock, decoderWindowBytes)));
   std::memcpy(b.packageDigest.data(), file.data() + field(offsetof(ReleaseBlock, packageDigest)),
               b.packageDigest.size());

@@ -28,6 +28,7 @@ struct BlockPackage {
 struct DecoderCapacity {
   uint8_t literalBits = 0;   // largest lc + lp
   uint32_t windowBytes = 0;  // 0: no stream at all
+  bool unfilters = false;    // un-filters x86-filtered entries
 };
 
 // Every field of a release block, host side.

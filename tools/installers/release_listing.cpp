@@ -21,6 +21,12 @@ const char* KindName(uint8_t kind) {
   return kind == kFileEntry ? "file" : kind == kDirectoryEntry ? "directory" : "other";
 }
 
+const char* StorageName(uint8_t storage) {
+  return storage == kStreamEntry           ? "stream"
+         : storage == kFilteredStreamEntry ? "filtered stream"
+                                           : "stored";
+}
+
 // A listing line as UTF-8, each code page 437 code as its glyph.
 std::string Utf8Line(const ListingLine& line) {
   return Cp437ToUtf8(HostString(line)) + "\n";
@@ -166,7 +172,7 @@ std::string ListingJson(const InstallerFile& installer, bool shippedStub) {
            "\", \"offset\": " + std::to_string(e.packageOffset) +
            ", \"size\": " + std::to_string(e.size) +
            ", \"installed_size\": " + std::to_string(InstalledBytes(e)) + ", \"storage\": \"" +
-           (e.storage == kStreamEntry ? "stream" : "stored") + "\"";
+           StorageName(e.storage) + "\"";
     if (e.kind != kDirectoryEntry && IsWordEncoded(TextOf(e.name)))
       out += ", \"installs_as\": " +
              JsonString(Cp437ToUtf8(HostString(InstalledName(TextOf(e.name)))));
