@@ -131,7 +131,7 @@ for release in host dos; do
   zipped=$(stat -c %s "$work/$release.zip")
   sevened=$(stat -c %s "$work/$release.7z")
   printf '%-6s %8s %9s %12s %12s %12s %12s %12s %6s %6s\n' "$release" \
-    "$(ls "$dir" | wc -l)" "$(grep -c '"storage": "stream"' <("$mksfx" list --json "$work/$release-lzma.exe"))" \
+    "$(ls "$dir" | wc -l)" "$(grep -cE '"storage": "(filtered )?stream"' <("$mksfx" list --json "$work/$release-lzma.exe"))" \
     "$(grouped "$installed")" "$(grouped "$stored")" "$(grouped "$zipped")" "$(grouped "$sevened")" \
     "$(grouped "$packed")" "$(ratio "$packed" "$zipped")" "$(ratio "$packed" "$sevened")"
 done
