@@ -264,6 +264,21 @@ TEST_F(MksfxCompressionTest, OnlyAStubThatUnfiltersGetsFilteredEntries) {
   EXPECT_TRUE(BlockOf(release_.Read("INSTALL.EXE")).decoder.unfilters);
   EXPECT_EQ(b.package.form, kLzmaPackage);
   for (const BlockEntry& e : b.entries) EXPECT_NE(e.storage, kFilteredStreamEntry) << e.name;
+
+  // Marked filtered all the same, an entry is one the DOS stub would refuse: verify says so.
+  std::string installer = release_.Read("DOS.EXE");
+  std::vector<uint8_t> bytes(installer.begin(), installer.end());
+  const BlockPlace place = FindReleaseBlock(bytes).value();
+  BlockContents marked = ReadBlock(bytes, place);
+  for (BlockEntry& e : marked.entries)
+    if (e.name == "TOOL.ELF") e.storage = kFilteredStreamEntry;
+  WriteBlock(std::span<uint8_t>(bytes.data(), static_cast<size_t>(marked.stubImageSize)), place,
+             marked);
+  release_.Write("MARKED.EXE", std::string(bytes.begin(), bytes.end()));
+  ToolRun verify = RunTool({MKSFX, "verify", release_.Path("MARKED.EXE").string()});
+  EXPECT_EQ(verify.exitCode, 1);
+  EXPECT_THAT(verify.standardError,
+              HasSubstr("(\"TOOL.ELF\"): x86-filtered, which this stub does not un-filter"));
 }
 
 // On a terminal, one line says what was built; -q and a pipe keep it quiet.

@@ -44,7 +44,16 @@ bool CheckTable(const InstallerFile& f, bool namesApart, std::vector<std::string
     if (f.block.stubImageSize + static_cast<long long>(have) > kLargestSize)
       problems.push_back("the installer passes " + std::to_string(kLargestSize) +
                          " bytes, the largest signed 32-bit size");
-    return check.fault == TableFault::kNone;
+    // This build's check takes filtered entries; a stub that does not un-filter refuses them.
+    bool refused = false;
+    for (size_t i = 0; i < f.block.entries.size() && !f.block.decoder.unfilters; ++i)
+      if (f.block.entries[i].storage == kFilteredStreamEntry) {
+        problems.push_back(EntryLabel(i + 1, Cp437ToUtf8(f.block.entries[i].name)) +
+                           ": x86-filtered, which this stub does not un-filter: it refuses "
+                           "the table");
+        refused = true;
+      }
+    return check.fault == TableFault::kNone && !refused;
   }
   const std::string number = std::to_string(check.entry);
   const BlockEntry& e = f.block.entries[static_cast<size_t>(std::max(check.entry, 1) - 1)];
