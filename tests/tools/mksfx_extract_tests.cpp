@@ -234,10 +234,14 @@ TEST_F(MksfxExtractTest, AFolderAnotherUserCanChangeIsNeverFilled) {
 // meets it later, when it writes the entry of that name, and must not follow it.
 TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
   TempFolder release;
-  WriteRelease(release, {FileItem("BIG.BIN", SampleBytes(24 << 20, 4)),
-                         FileItem("LATE.TXT", "late bytes"), FileItem("VIEW.EXE", "#!viewer"),
-                         DirectoryItem("SUB"), FileItem("IN.TXT", "inner bytes")});
-  ASSERT_EQ(BuildRelease(release).exitCode, 0);
+  // Letters of a small alphabet: the stream's decoder takes a good tenth of a second over
+  // them, where a stored copy of a file many times as large takes a hundredth.
+  std::string big = SampleBytes(2 << 20, 4);
+  for (char& c : big) c = static_cast<char>('a' + (c & 15));
+  WriteRelease(release, {FileItem("BIG.BIN", big), FileItem("LATE.TXT", "late bytes"),
+                         FileItem("VIEW.EXE", "#!viewer"), DirectoryItem("SUB"),
+                         FileItem("IN.TXT", "inner bytes")});
+  ASSERT_EQ(BuildRelease(release, "INSTALL.EXE", "lzma").exitCode, 0);
   struct Case {
     const char* link;       // the name planted in the folder
     const char* target;     // where it points, outside the folder
@@ -262,12 +266,17 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
         if (entry.path().filename().string().rfind(".mksfx-", 0) == 0) return seen = true;
       return false;
     };
+    std::string found;  // what OUT held when planting failed
     auto plant = [&](pid_t) {
       std::error_code error;
       if (c.hardLink)
         fs::create_hard_link(work.Path(c.target), work.Path("OUT") / c.link, error);
       else
         fs::create_symlink(work.Path(c.target), work.Path("OUT") / c.link, error);
+      if (error) {
+        found = error.message() + "; OUT holds";
+        for (const std::string& name : work.List("OUT")) found += " " + name;
+      }
       return !error;
     };
     auto [run, planted] = RunToolSteppedTo(
@@ -275,7 +284,7 @@ TEST(MksfxExtractRaceTest, ALinkThatAppearsDuringTheRunRedirectsNoWrite) {
         {}, scratchMade, plant);
 
     ASSERT_TRUE(planted) << (seen ? "the engine wrote " + std::string(c.link) +
-                                        " before its scratch folder was seen"
+                                        " before its scratch folder was seen: " + found
                                   : "mksfx ended before its scratch folder was seen: " +
                                         run.standardError);
     EXPECT_EQ(run.exitCode, 1);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -45,30 +46,42 @@ inline std::vector<pid_t> ChildrenOf(pid_t pid) {
   return children;
 }
 
-// Stops the process and, once it can start no more, each process below it; what was stopped
-// goes into stopped, the process first. False when the process has ended.
+// Whether the process has stopped; false too once it has ended (ended then tells).
+inline bool HasStopped(pid_t pid, bool& ended) {
+  const std::string states = ThreadStates(pid);
+  // A look at /proc that finds nothing only counts as the end once it cannot be signalled.
+  ended = states.find('Z') != std::string::npos || (states.empty() && kill(pid, 0) != 0);
+  return !ended && !states.empty() && states.find_first_not_of('T') == std::string::npos;
+}
+
+// Stops the process and each process below it; what was stopped goes into stopped, the
+// process first. Each round signals all it knows of before it waits for any, so that one
+// slow to stop (inside a system call) leaves none of the others running meanwhile; once a
+// round has stopped, their children are the next. False when the process has ended.
 inline bool StopTree(pid_t pid, std::vector<pid_t>& stopped) {
-  std::vector<pid_t> pending = {pid};
-  while (!pending.empty()) {
-    const pid_t p = pending.back();
-    pending.pop_back();
-    if (kill(p, SIGSTOP) != 0) {
-      if (p == pid) return false;
-      continue;
-    }
-    stopped.push_back(p);
-    for (;;) {
-      const std::string states = ThreadStates(p);
-      if (!states.empty() && states.find_first_not_of('T') == std::string::npos) break;
-      // Ended, or gone (a look at /proc that finds nothing only counts once the process
-      // cannot be signalled either).
-      if (states.find('Z') != std::string::npos || (states.empty() && kill(p, 0) != 0)) {
-        if (p == pid) return false;
-        break;
+  std::vector<pid_t> round = {pid};
+  for (size_t i = 0; i < round.size(); ++i)
+    for (pid_t child : ChildrenOf(round[i])) round.push_back(child);
+  while (!round.empty()) {
+    std::vector<pid_t> signalled;
+    for (pid_t p : round) {
+      if (std::find(stopped.begin(), stopped.end(), p) != stopped.end()) continue;
+      if (kill(p, SIGSTOP) == 0) {
+        stopped.push_back(p);
+        signalled.push_back(p);
+      } else if (p == pid) {
+        return false;
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
-    for (pid_t child : ChildrenOf(p)) pending.push_back(child);
+    for (pid_t p : signalled) {
+      bool ended = false;
+      while (!HasStopped(p, ended) && !ended)
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      if (ended && p == pid) return false;
+    }
+    round.clear();
+    for (pid_t p : signalled)
+      for (pid_t child : ChildrenOf(p)) round.push_back(child);
   }
   return true;
 }
