@@ -2,7 +2,8 @@
 // program's own machine code, escape-coded art, a stretch of noise) that liblzma encoded.
 // Both decode into memory; the best of several rounds, in processor time, counts.
 //
-// Then the installer's Unpack of the same stream into files, each entry a quarter MiB.
+// Our decoder once more through the x86 filter's un-filtering sink, as a filtered entry is
+// decoded. Then the installer's Unpack of the same stream into files, each entry a quarter MiB.
 //
 //   lzma_bench [--runs N] [--mib M] [--data mixed|text|code|art] [--dir WORK]
 #include <lzma.h>
@@ -25,6 +26,7 @@
 #include "package/separation.h"
 #include "package/unpack.h"
 #include "package/unpack_observer.h"
+#include "package/x86_filter.h"
 #include "platform/testing/test_machine.h"
 #include "platform/virtual/virtual_backend.h"
 #include "release/release_block.h"
@@ -103,15 +105,22 @@ class MemorySink : public LzmaSink {
 
 LzmaDecoder decoder;
 
-bool OurDecode(const Bytes& stream, const RawLzmaOptions& options, Bytes& out) {
+X86DecodingSink unfiltering;
+
+// unfiltered: through the un-filtering sink, as for a filtered entry.
+bool OurDecode(const Bytes& stream, const RawLzmaOptions& options, Bytes& out,
+               bool unfiltered = false) {
   MemorySource source(stream);
-  MemorySink sink(out.data());
+  MemorySink memory(out.data());
+  unfiltering.Start(memory);
+  LzmaSink& sink = unfiltered ? static_cast<LzmaSink&>(unfiltering) : memory;
   LzmaSettings settings{static_cast<uint8_t>(options.literalContextBits),
                         static_cast<uint8_t>(options.literalPositionBits),
                         static_cast<uint8_t>(options.positionBits), options.windowBytes};
   bool ok = LzmaStart(decoder, settings, source, static_cast<int32_t>(stream.size())) ==
                 LzmaStatus::kOk &&
             LzmaDecode(decoder, static_cast<int32_t>(out.size()), sink) == LzmaStatus::kOk;
+  if (unfiltered) unfiltering.Finish();
   return LzmaFinish(decoder) == LzmaStatus::kOk && ok;
 }
 
@@ -237,10 +246,11 @@ int main(int argc, char** argv) {
   VirtualSetDriveRoot(work.string());
 
   // The three take turns, so that a busy spell of the machine falls on all alike.
-  Bytes ours(data.size()), theirs(data.size());
-  double ourSeconds = 1e9, theirSeconds = 1e9, unpackSeconds = 1e9;
+  Bytes ours(data.size()), theirs(data.size()), unfiltered(data.size());
+  double ourSeconds = 1e9, theirSeconds = 1e9, unfilteredSeconds = 1e9, unpackSeconds = 1e9;
   for (int i = 0; i < runs; ++i) {
     Time(ourSeconds, [&] { return OurDecode(*stream, options, ours); });
+    Time(unfilteredSeconds, [&] { return OurDecode(*stream, options, unfiltered, true); });
     Time(theirSeconds, [&] { return TheirDecode(*stream, options, theirs); });
     if (!PrepareUnpack(work, *stream)) return 1;
     NullUnpackObserver observer;
@@ -249,7 +259,12 @@ int main(int argc, char** argv) {
       return true;
     });
   }
-  if (ours != data || theirs != data) {
+  // The data is no filtered entry: un-filtered, it is the data decoded by the filter.
+  Bytes expected = data;
+  X86Filter filter;
+  StartX86Filter(filter);
+  X86Decode(filter, expected.data(), static_cast<uint32_t>(expected.size()));
+  if (ours != data || theirs != data || unfiltered != expected) {
     std::fprintf(stderr, "a decoding differs from the data\n");
     return 1;
   }
@@ -266,6 +281,8 @@ int main(int argc, char** argv) {
   std::printf("liblzma raw decoder: %7.1f MiB/s\n", mib / theirSeconds);
   std::printf("our decoder:         %7.1f MiB/s  (%.2f x liblzma)\n", mib / ourSeconds,
               theirSeconds / ourSeconds);
+  std::printf("with un-filtering:   %7.1f MiB/s  (%.2f x liblzma)\n", mib / unfilteredSeconds,
+              theirSeconds / unfilteredSeconds);
   std::printf("Unpack, %d files:    %7.1f MiB/s  (%.2f x liblzma)\n", block.entryCount,
               mib / unpackSeconds, theirSeconds / unpackSeconds);
   return 0;
