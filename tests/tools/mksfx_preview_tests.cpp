@@ -157,12 +157,19 @@ TEST_F(MksfxPreviewTest, EachStateIsTheScreenTheInstallerShows) {
 // what lies under its name by then, whose package would not match that block.
 TEST(MksfxRunIdentityTest, TheRunIsOfTheInstallerThatWasRead) {
   TempFolder checked, other;
-  WriteRelease(checked, MixedRelease());
+  // A large entry that the stream's decoder takes a good tenth of a second over keeps the
+  // scratch drive there long enough to be seen on a busy machine.
+  std::vector<ReleaseItem> items = MixedRelease();
+  std::string big = SampleBytes(2 << 20, 23);
+  for (char& c : big) c = static_cast<char>('a' + (c & 15));
+  items.push_back(FileItem("BIG.BIN", big));
+  WriteRelease(checked, items);
   WriteRelease(other, {FileItem("FILE_ID.DIZ", SampleBytes(9000, 21)),
                        FileItem("VIEW.EXE", HostProgramBytes(700, 22))});
-  ASSERT_EQ(BuildRelease(checked).exitCode, 0);
+  ASSERT_EQ(BuildRelease(checked, "INSTALL.EXE", "lzma").exitCode, 0);
   ASSERT_EQ(BuildRelease(other).exitCode, 0);
   const std::string installer = checked.Path("INSTALL.EXE").string();
+  const std::string checkedBytes = checked.Read("INSTALL.EXE");
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"preview", installer, "--state", "done", "-o", "OUT"},
         std::vector<std::string>{"record", installer, "-o", "OUT"}}) {
@@ -183,7 +190,7 @@ TEST(MksfxRunIdentityTest, TheRunIsOfTheInstallerThatWasRead) {
         });
     ASSERT_TRUE(done) << "mksfx ended before its scratch drive was seen";
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    ASSERT_EQ(BuildRelease(checked).exitCode, 0);  // the first installer again, for the next
+    checked.Write("INSTALL.EXE", checkedBytes);  // the first installer again, for the next
   }
 }
 
