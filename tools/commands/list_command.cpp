@@ -29,10 +29,12 @@ void AddListCommand(CLI::App& app, int& exitCode) {
       app.add_subcommand("list", "Show the release as the installer's stub will see it");
   list->footer(
       "Shows the releaser, date, time, viewer, bar step and the cells per entry it gives, the "
-      "stub size and whether the stub is one this mksfx ships, the package length and digest, "
-      "and the table: number, kind, package offset, size, name, and the name a word-encoded "
-      "entry installs as. Everything is read from the installer's own block, found where the "
-      "stub reads it; only the stub image is read, whatever the package's size.");
+      "stub size and whether the stub is one this mksfx ships, the package length, form and "
+      "digest, and the table: number, kind, package offset, size, name, the name a "
+      "word-encoded entry installs as, and how the package holds each file: stored, in the "
+      "stream, or in the stream x86-filtered (in JSON, \"storage\": \"stored\", \"stream\" or "
+      "\"filtered stream\"). Everything is read from the installer's own block, found where "
+      "the stub reads it; only the stub image is read, whatever the package's size.");
   list->add_option("INSTALLER", options->installer, "the installer file")->required();
   list->add_flag("--json", options->json, "write the same as one JSON object");
   list->callback([options, &exitCode] { exitCode = ExitCodeAfter("list", RunList(*options)); });
