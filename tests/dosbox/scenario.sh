@@ -53,6 +53,14 @@ run_from_start_folder() {
   mv "$drive/START/EXITCODE.TXT" "$drive/START/OUT.TXT" "$drive/"
 }
 
+# The run ended with 100 and its one report names package/SOURCE.cpp (a pattern): where the
+# damage was found. A second argument says which run it was.
+expect_damage_report() {
+  expect_exit_code 100
+  grep -qE '^Runtime error 100 at package/'"$1"'\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
+    fail "${2:+$2 }report: $(cat "$drive/OUT.TXT")"
+}
+
 # The report "Runtime error CODE at package/unpack.cpp:LINE.", and the source line it names
 # must hold the word given: where the run stopped.
 expect_unpack_report() {
@@ -184,9 +192,7 @@ case $name in
     head -c $((size - 10)) "$drive/INSTALL.EXE" >"$drive/CUT.EXE"
     rm "$drive/INSTALL.EXE"
     dosbox_run "$drive" $limit "CUT.EXE > OUT.TXT" "$(dosbox_exit_code_lines)"
-    expect_exit_code 100
-    grep -qE '^Runtime error 100 at package/[a-z_]+\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
-      fail "report: $(cat "$drive/OUT.TXT")"
+    expect_damage_report '[a-z_]+'
     [[ $(wc -l <"$drive/OUT.TXT") == 1 ]] || fail "more than the report: $(cat "$drive/OUT.TXT")"
     [[ ! -e $drive/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
     # One bit flipped in the middle of the package, stored and compressed: its length is
@@ -201,9 +207,7 @@ case $name in
       rm "$drive/INSTALL.EXE"
       dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "FLIP.EXE > OUT.TXT" \
         "$(dosbox_exit_code_lines)"
-      expect_exit_code 100
-      grep -qE '^Runtime error 100 at package/separation\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
-        fail "$compression, flipped: report: $(cat "$drive/OUT.TXT")"
+      expect_damage_report separation "$compression, flipped:"
       [[ ! -e $drive/DEST && ! -e $drive/TEMPINST.TRV ]] || fail "written: $(ls -R "$drive")"
       rm "$drive/FLIP.EXE"
     done
@@ -228,9 +232,7 @@ case $name in
       print $b;' "$stub" $((size - packed / 2)) <"$drive/INSTALL.EXE" >"$drive/BAD.EXE"
     mv "$drive/BAD.EXE" "$drive/INSTALL.EXE"
     run_from_start_folder 'C:\DEST{Enter}  '
-    expect_exit_code 100
-    grep -qE '^Runtime error 100 at package/unpack\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
-      fail "report: $(cat "$drive/OUT.TXT")"
+    expect_damage_report unpack
     release="$work/$name.release"
     missing=""
     for pair in README.TXT:readme.txt DATA.BIN:data.bin WORDS.DOC:words.doc PROBE.EXE:probe.exe \
@@ -255,9 +257,7 @@ case $name in
       "$drive/INSTALL.EXE"
     dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "INSTALL.EXE > OUT.TXT" \
       "$(dosbox_exit_code_lines)"
-    expect_exit_code 100
-    grep -qE '^Runtime error 100 at package/separation\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
-      fail "report: $(cat "$drive/OUT.TXT")"
+    expect_damage_report separation
     [[ ! -e $drive/DEST && ! -e $drive/ESC.TXT ]] || fail "written: $(ls -R "$drive")"
     [[ ! -e $drive/TEMPINST.TRV ]] || fail "the failed run left TEMPINST.TRV behind"
     # A viewer changed to start a program outside the destination, in the field's own bytes.
@@ -268,9 +268,7 @@ case $name in
       "$drive/INSTALL.EXE"
     dosbox_run "$drive" $limit "KEYS.EXE $(dosbox_keys 'dest{Enter}  ')" "INSTALL.EXE > OUT.TXT" \
       "$(dosbox_exit_code_lines)"
-    expect_exit_code 100
-    grep -qE '^Runtime error 100 at package/separation\.cpp:[0-9]+\.'$'\r''$' "$drive/OUT.TXT" ||
-      fail "viewer report: $(cat "$drive/OUT.TXT")"
+    expect_damage_report separation viewer
     [[ ! -e $drive/DEST ]] || fail "written: $(ls -R "$drive")"
     ;;
 

@@ -3,10 +3,11 @@
 // compared with PLAIN.BIN as they come. Writes "ok NAME" or "FAIL NAME: ..." to CHECKS.TXT,
 // the BIOS ticks a good stream took, then "end".
 #include "package/lzma_decoder.h"
+#include "platform/files.h"
 #include "platform/msdos/dos_call.h"
 #include "platform/msdos/dos_program.h"
 #include "platform/msdos/far_memory.h"
-#include "platform/files.h"
+#include "tests/dosbox/programs/check_lines.h"
 
 namespace {
 
@@ -14,17 +15,7 @@ ByteStream checks;
 LzmaDecoder decoder;
 
 void Put(const char* text) {
-  for (; *text != 0; ++text) WriteByte(checks, static_cast<uint8_t>(*text));
-}
-
-void PutNumber(uint32_t n) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) WriteByte(checks, static_cast<uint8_t>(digits[--count]));
+  PutText(checks, Lit(text));
 }
 
 void Result(bool ok, const char* name, const char* detail = "", uint32_t value = 0) {
@@ -33,7 +24,7 @@ void Result(bool ok, const char* name, const char* detail = "", uint32_t value =
   if (!ok && *detail != 0) {
     Put(": ");
     Put(detail);
-    PutNumber(value);
+    PutUnsigned(checks, value);
   }
   Put("\r\n");
 }
@@ -174,7 +165,7 @@ int main() {
   DosCallSucceeded(r);
 
   Put("ticks ");
-  PutNumber(good.ticks);
+  PutUnsigned(checks, good.ticks);
   Put("\r\n");
   Put("end\r\n");
   CloseByteStream(checks);

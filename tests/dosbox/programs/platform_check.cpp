@@ -4,34 +4,21 @@
 // "CHECK BREAK" instead enters SUB, notes a Ctrl-Break and ends at the next console write.
 #include "platform/console.h"
 #include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/msdos/dos_program.h"
 #include "platform/msdos/far_memory.h"
 #include "platform/msdos/interrupts.h"
 #include "platform/msdos/text_memory.h"
-#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/vga_ports.h"
+#include "tests/dosbox/programs/check_lines.h"
 
 namespace {
 
 ByteStream checks;
 
 void Put(TextView text) {
-  for (uint8_t i = 0; i < text.length; ++i) WriteByte(checks, text.chars[i]);
-}
-
-void PutNumber(int32_t n) {
-  if (n < 0) {
-    WriteByte(checks, '-');
-    n = -n;
-  }
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) WriteByte(checks, static_cast<uint8_t>(digits[--count]));
+  PutText(checks, text);
 }
 
 void EndLine() {
@@ -44,9 +31,9 @@ void Number(const char* name, int32_t got, int32_t want) {
   Put(Lit(name));
   if (got != want) {
     Put(Lit(": got "));
-    PutNumber(got);
+    PutSigned(checks, got);
     Put(Lit(", want "));
-    PutNumber(want);
+    PutSigned(checks, want);
   }
   EndLine();
 }
